@@ -1,0 +1,117 @@
+#include "program_fixture.h"
+
+#include <filesystem>
+
+namespace {
+
+// A display that no server serves: high above the numbers that servers pick
+// for themselves, and with neither a socket nor a lock file.
+std::string unservedDisplay()
+{
+    for (int number = 1000;; ++number) {
+        const auto socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        const auto lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        if (!std::filesystem::exists(socket) && !std::filesystem::exists(lock))
+            return ":" + std::to_string(number);
+    }
+}
+
+// Arguments that GLUT takes as its own or that nobody knows: the window and
+// its picture stay exactly as without them.
+struct HarmlessArguments {
+    const char *name;
+    std::vector<std::string> arguments;
+};
+
+void PrintTo(const HarmlessArguments &arguments, std::ostream *out)
+{
+    *out << arguments.name;
+}
+
+class HarmlessCommandLine : public ProgramTest,
+                            public ::testing::WithParamInterface<HarmlessArguments> {};
+
+TEST_P(HarmlessCommandLine, LeavesTheWindowAndPictureAlone)
+{
+    start(GetParam().arguments);
+    const auto place = x_.geometry(window_);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->x, 100);
+    EXPECT_EQ(place->y, 150);
+    EXPECT_EQ(place->width, 640);
+    EXPECT_EQ(place->height, 480);
+    EXPECT_TRUE(showsPicture(640, 480));
+    EXPECT_TRUE(program_->running());
+    EXPECT_EQ(program_->standardOutput(), "");
+    EXPECT_EQ(program_->standardError(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, HarmlessCommandLine,
+                         ::testing::Values(
+                             // The program's own size and position are asked for after GLUT has
+                             // read -geometry, so they win.
+                             HarmlessArguments{"Geometry", {"-geometry", "300x200+10+10"}},
+                             HarmlessArguments{"UnknownOptions",
+                                               {"--help", "-v", "hello", "--size=3"}},
+                             HarmlessArguments{"GlutFlags", {"-sync", "-direct"}}),
+                         [](const ::testing::TestParamInfo<HarmlessArguments> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ProgramTest, DisplayOptionNamesTheServerWithoutDisplayVariable)
+{
+    program_ = launch({"-display", server_.displayName()}, std::nullopt);
+    window_ = x_.waitForWindow(harness::kWindowTitle, kBudget);
+    EXPECT_TRUE(showsPicture(640, 480));
+}
+
+// Command lines on which GLUT gives up: it says why and ends the process
+// before any window exists.
+struct FatalStart {
+    const char *name;
+    std::vector<std::string> arguments; // "{unserved}" stands for unservedDisplay()
+    bool displayVariable;               // DISPLAY names the private server
+    const char *messageMentions;
+};
+
+void PrintTo(const FatalStart &fatal, std::ostream *out)
+{
+    *out << fatal.name;
+}
+
+class FatalCommandLine : public ProgramTest, public ::testing::WithParamInterface<FatalStart> {};
+
+TEST_P(FatalCommandLine, EndsWithGlutsMessageBeforeAnyWindow)
+{
+    const FatalStart fatal = GetParam();
+    const std::string unserved = unservedDisplay();
+    auto resolve = [&](const std::string &text) { return text == "{unserved}" ? unserved : text; };
+    std::vector<std::string> arguments;
+    for (const auto &argument : fatal.arguments)
+        arguments.push_back(resolve(argument));
+    const std::string mentions = resolve(fatal.messageMentions);
+
+    x_.watchForNewWindows();
+    program_ = launch(arguments,
+                      fatal.displayVariable ? std::optional(server_.displayName()) : std::nullopt);
+    const auto status = program_->waitForExit(kBudget);
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_EQ(status->signal, 0) << status->describe();
+    EXPECT_NE(status->code, 0);
+    const std::string message = program_->standardError();
+    EXPECT_NE(message.find(mentions), std::string::npos)
+        << "the message does not mention " << mentions << ": " << message;
+    EXPECT_EQ(program_->standardOutput(), "");
+    EXPECT_EQ(x_.newWindows(), std::vector<harness::WindowId>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, FatalCommandLine,
+    ::testing::Values(FatalStart{"GeometryWithoutValue", {"-geometry"}, true, "-geometry"},
+                      FatalStart{"DisplayWithoutValue", {"-display"}, true, "-display"},
+                      FatalStart{
+                          "DisplayNobodyServes", {"-display", "{unserved}"}, true, "{unserved}"},
+                      FatalStart{"NoDisplayVariable", {}, false, "display"}),
+    [](const ::testing::TestParamInfo<FatalStart> &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,69 @@
+#ifndef THREEPOINTS_HARNESS_CHILD_PROCESS_H
+#define THREEPOINTS_HARNESS_CHILD_PROCESS_H
+
+#include "deadline.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace harness {
+
+// How a child process ended.
+struct ExitStatus {
+    int code = -1;  // exit code when it exited, else -1
+    int signal = 0; // signal that killed it, else 0
+
+    bool exitedWith(int expected) const { return signal == 0 && code == expected; }
+    std::string describe() const;
+};
+
+// A child process with exactly the given arguments and environment, stdin
+// from /dev/null and stdout and stderr captured in files of its own. It dies
+// with the process that started it, and the destructor kills it if it still
+// runs, so that no test leaves an orphan behind.
+class ChildProcess {
+  public:
+    struct Options {
+        std::vector<std::string> argv; // argv[0] is the path of the executable
+        std::vector<std::string> environment;
+        std::vector<std::pair<int, int>> inheritedFds; // (fd here, fd in the child)
+    };
+
+    // Throws std::runtime_error when the executable cannot be started.
+    explicit ChildProcess(const Options &options);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // Reaps the child if it has ended; true while it runs.
+    bool running();
+    // Waits until the child ends or the budget runs out.
+    std::optional<ExitStatus> waitForExit(milliseconds budget);
+    // Sends `signal` and waits for the end.
+    ExitStatus stop(int signal);
+
+    std::string standardOutput() const;
+    std::string standardError() const;
+
+  private:
+    pid_t pid_ = -1;
+    std::optional<ExitStatus> status_;
+    std::filesystem::path captureDir_;
+};
+
+// The full path of `name` found on PATH, or an empty path.
+std::filesystem::path findOnPath(const std::string &name);
+
+// A fresh, private directory under the system's temporary directory.
+std::filesystem::path makeTemporaryDirectory(const std::string &prefix);
+
+} // namespace harness
+
+#endif

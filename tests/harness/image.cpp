@@ -1,0 +1,53 @@
+#include "image.h"
+
+#include <stdexcept>
+
+#include <png.h>
+
+namespace harness {
+
+std::string Rgb::describe() const
+{
+    return "(" + std::to_string(red) + "," + std::to_string(green) + "," + std::to_string(blue) +
+           ")";
+}
+
+Image::Image(int width, int height, Rgb fill)
+    : width_(width), height_(height),
+      pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), fill)
+{
+}
+
+// Both use libpng's simplified interface, which reports errors in the
+// png_image rather than through longjmp.
+static_assert(sizeof(Rgb) == 3, "images are handed to libpng as packed RGB rows");
+
+void writePng(const Image &image, const std::filesystem::path &path)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width());
+    png.height = static_cast<png_uint_32>(image.height());
+    png.format = PNG_FORMAT_RGB;
+    if (image.width() == 0 || image.height() == 0 ||
+        !png_image_write_to_file(&png, path.c_str(), 0, image.row(0), 0, nullptr))
+        throw std::runtime_error("cannot write " + path.string() + ": " +
+                                 (png.message[0] != '\0' ? png.message : "empty image"));
+}
+
+Image readPng(const std::filesystem::path &path)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        throw std::runtime_error("cannot read " + path.string() + ": " + png.message);
+    png.format = PNG_FORMAT_RGB;
+    Image image(static_cast<int>(png.width), static_cast<int>(png.height), Rgb{});
+    if (!png_image_finish_read(&png, nullptr, image.row(0), 0, nullptr)) {
+        png_image_free(&png);
+        throw std::runtime_error("cannot read " + path.string() + ": " + png.message);
+    }
+    return image;
+}
+
+} // namespace harness

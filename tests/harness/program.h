@@ -1,0 +1,30 @@
+#ifndef THREEPOINTS_HARNESS_PROGRAM_H
+#define THREEPOINTS_HARNESS_PROGRAM_H
+
+#include "child_process.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+inline constexpr const char *kWindowTitle = "my first attemp";
+
+struct ProgramLaunch {
+    std::filesystem::path binary;
+    std::vector<std::string> arguments;
+    std::optional<std::string> display; // DISPLAY; left unset when empty
+    std::vector<std::string> extraEnvironment;
+};
+
+// Starts threepoints with a clean environment: DISPLAY when given, Mesa's
+// on-disk shader cache off so that no run writes into a home directory, and
+// whatever `extraEnvironment` adds.
+std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch);
+
+} // namespace harness
+
+#endif

@@ -1,0 +1,335 @@
+#include "x_client.h"
+
+#include "expected_picture.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include <GL/glx.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace harness {
+namespace {
+
+// Set by the error handler; read after a round trip to the server.
+int lastXError = Success;
+
+int recordXError(Display *, XErrorEvent *event)
+{
+    lastXError = event->error_code;
+    return 0;
+}
+
+struct XFreeDeleter {
+    void operator()(void *data) const
+    {
+        if (data != nullptr)
+            XFree(data);
+    }
+};
+
+// How many bits a channel mask must be shifted right, and how many bits it has.
+struct Channel {
+    int shift = 0;
+    int bits = 0;
+    explicit Channel(unsigned long mask)
+    {
+        while (mask != 0 && (mask & 1) == 0) {
+            mask >>= 1;
+            ++shift;
+        }
+        while ((mask & 1) != 0) {
+            mask >>= 1;
+            ++bits;
+        }
+    }
+    std::uint8_t extract(unsigned long pixel) const
+    {
+        const unsigned long value = (pixel >> shift) & ((1UL << bits) - 1);
+        return static_cast<std::uint8_t>(bits >= 8 ? value >> (bits - 8)
+                                                   : value * 255 / ((1UL << bits) - 1));
+    }
+};
+
+} // namespace
+
+XClient::XClient(const std::string &displayName)
+{
+    XSetErrorHandler(recordXError);
+    display_ = XOpenDisplay(displayName.c_str());
+    if (display_ == nullptr)
+        throw std::runtime_error("cannot open X display " + displayName);
+}
+
+XClient::~XClient()
+{
+    XCloseDisplay(display_);
+}
+
+WindowId XClient::root() const
+{
+    return DefaultRootWindow(display_);
+}
+
+template <typename Request> bool XClient::withoutErrors(Request &&request)
+{
+    XSync(display_, False);
+    lastXError = Success;
+    request();
+    XSync(display_, False);
+    return lastXError == Success;
+}
+
+void XClient::sync()
+{
+    XSync(display_, False);
+}
+
+unsigned long XClient::atom(const char *name)
+{
+    return XInternAtom(display_, name, False);
+}
+
+std::optional<std::string> XClient::title(WindowId window)
+{
+    char *name = nullptr;
+    bool fetched = false;
+    if (!withoutErrors([&] { fetched = XFetchName(display_, window, &name) != 0; }) || !fetched)
+        return std::nullopt;
+    std::string result = name != nullptr ? name : "";
+    XFree(name);
+    return result;
+}
+
+std::vector<WindowId> XClient::findWindows(const std::string &title)
+{
+    std::vector<WindowId> found;
+    std::vector<WindowId> pending{root()};
+    while (!pending.empty()) {
+        const Window window = pending.back();
+        pending.pop_back();
+        Window rootReturn = None, parent = None;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        bool listed = false;
+        if (!withoutErrors([&] {
+                listed = XQueryTree(display_, window, &rootReturn, &parent, &children, &count) != 0;
+            }) ||
+            !listed)
+            continue; // gone meanwhile
+        std::unique_ptr<Window, XFreeDeleter> owned(children);
+        pending.insert(pending.end(), children, children + count);
+        if (window != root() && this->title(window) == title)
+            found.push_back(window);
+    }
+    return found;
+}
+
+WindowId XClient::waitForWindow(const std::string &title, milliseconds budget)
+{
+    WindowId shown = kNoWindow;
+    pollUntil(
+        [&] {
+            for (const WindowId window : findWindows(title))
+                if (const auto place = geometry(window); place && place->viewable) {
+                    shown = window;
+                    return true;
+                }
+            return false;
+        },
+        budget, milliseconds(10));
+    if (shown == kNoWindow)
+        throw std::runtime_error("no viewable window titled \"" + title + "\" appeared");
+    return shown;
+}
+
+std::vector<WindowId> XClient::mappedTopLevelWindows()
+{
+    Window rootReturn = None, parent = None;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    std::vector<WindowId> mapped;
+    if (XQueryTree(display_, root(), &rootReturn, &parent, &children, &count) == 0)
+        return mapped;
+    std::unique_ptr<Window, XFreeDeleter> owned(children);
+    for (unsigned int i = 0; i < count; ++i)
+        if (const auto place = geometry(children[i]); place && place->viewable)
+            mapped.push_back(children[i]);
+    return mapped;
+}
+
+std::optional<SizeHints> XClient::sizeHints(WindowId window)
+{
+    XSizeHints hints{};
+    long supplied = 0;
+    Status got = 0;
+    if (!withoutErrors([&] { got = XGetWMNormalHints(display_, window, &hints, &supplied); }) ||
+        got == 0)
+        return std::nullopt;
+    SizeHints result;
+    result.userPosition = (hints.flags & USPosition) != 0;
+    result.userSize = (hints.flags & USSize) != 0;
+    result.programPosition = (hints.flags & PPosition) != 0;
+    result.programSize = (hints.flags & PSize) != 0;
+    return result;
+}
+
+void XClient::watchForNewWindows()
+{
+    XSelectInput(display_, root(), SubstructureNotifyMask);
+    sync();
+    XEvent event;
+    while (XCheckTypedWindowEvent(display_, root(), CreateNotify, &event)) {
+        // Older news: only what is created from now on counts.
+    }
+    created_.clear();
+}
+
+std::vector<WindowId> XClient::newWindows()
+{
+    sync();
+    XEvent event;
+    while (XCheckTypedWindowEvent(display_, root(), CreateNotify, &event))
+        created_.push_back(event.xcreatewindow.window);
+    return created_;
+}
+
+std::optional<WindowGeometry> XClient::geometry(WindowId window)
+{
+    XWindowAttributes attributes{};
+    Window rootReturn = None, parent = None, child = None;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    WindowGeometry result;
+    if (!withoutErrors([&] {
+            if (XGetWindowAttributes(display_, window, &attributes) == 0)
+                return;
+            XTranslateCoordinates(display_, window, root(), 0, 0, &result.x, &result.y, &child);
+            if (XQueryTree(display_, window, &rootReturn, &parent, &children, &count) != 0)
+                XFree(children);
+        }))
+        return std::nullopt;
+    result.width = attributes.width;
+    result.height = attributes.height;
+    result.viewable = attributes.map_state == IsViewable;
+    result.parent = parent;
+    return result;
+}
+
+std::optional<GlxVisual> XClient::glxVisual(WindowId window)
+{
+    XWindowAttributes attributes{};
+    if (!withoutErrors([&] { XGetWindowAttributes(display_, window, &attributes); }) ||
+        attributes.visual == nullptr)
+        return std::nullopt;
+    XVisualInfo wanted{};
+    wanted.visualid = XVisualIDFromVisual(attributes.visual);
+    int count = 0;
+    std::unique_ptr<XVisualInfo, XFreeDeleter> info(
+        XGetVisualInfo(display_, VisualIDMask, &wanted, &count));
+    if (!info || count < 1)
+        return std::nullopt;
+    auto config = [&](int attribute) {
+        int value = 0;
+        return glXGetConfig(display_, info.get(), attribute, &value) == 0 ? value : -1;
+    };
+    if (config(GLX_USE_GL) != 1)
+        return std::nullopt;
+    GlxVisual visual;
+    visual.rgba = config(GLX_RGBA) == 1;
+    visual.doubleBuffered = config(GLX_DOUBLEBUFFER) == 1;
+    visual.colourBits = config(GLX_RED_SIZE) + config(GLX_GREEN_SIZE) + config(GLX_BLUE_SIZE);
+    visual.alphaBits = config(GLX_ALPHA_SIZE);
+    return visual;
+}
+
+std::optional<Image> XClient::capture(WindowId window)
+{
+    const auto place = geometry(window);
+    if (!place || !place->viewable)
+        return std::nullopt;
+    return capture(window, 0, 0, place->width, place->height);
+}
+
+std::optional<Image> XClient::capture(WindowId window, int x, int y, int width, int height)
+{
+    XImage *raw = nullptr;
+    if (!withoutErrors([&] {
+            raw = XGetImage(display_, window, x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        }) ||
+        raw == nullptr) {
+        if (raw != nullptr)
+            XDestroyImage(raw);
+        return std::nullopt;
+    }
+    const Channel red(raw->red_mask), green(raw->green_mask), blue(raw->blue_mask);
+    Image image(width, height, Rgb{});
+    for (int row = 0; row < height; ++row) {
+        Rgb *out = image.row(row);
+        for (int column = 0; column < width; ++column) {
+            const unsigned long pixel = XGetPixel(raw, column, row);
+            out[column] = Rgb{red.extract(pixel), green.extract(pixel), blue.extract(pixel)};
+        }
+    }
+    XDestroyImage(raw);
+    return image;
+}
+
+std::string XClient::waitForPicture(WindowId window, const Image &expected, milliseconds budget)
+{
+    std::string difference = "the window could not be read";
+    pollUntil(
+        [&] {
+            if (const auto shown = capture(window))
+                difference = describeDifference(*shown, expected);
+            return difference.empty();
+        },
+        budget, milliseconds(10));
+    return difference;
+}
+
+void XClient::resize(WindowId window, int width, int height)
+{
+    XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    sync();
+}
+
+void XClient::requestClose(WindowId window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom("WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(atom("WM_DELETE_WINDOW"));
+    event.xclient.data.l[1] = CurrentTime;
+    withoutErrors([&] { XSendEvent(display_, window, False, NoEventMask, &event); });
+}
+
+WindowId XClient::createCover(int x, int y, int width, int height, Rgb colour)
+{
+    XColor pixel{};
+    pixel.red = static_cast<unsigned short>(colour.red * 257);
+    pixel.green = static_cast<unsigned short>(colour.green * 257);
+    pixel.blue = static_cast<unsigned short>(colour.blue * 257);
+    XAllocColor(display_, DefaultColormap(display_, DefaultScreen(display_)), &pixel);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = pixel.pixel;
+    attributes.override_redirect = True;
+    const Window cover = XCreateWindow(
+        display_, root(), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+        CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
+    XMapRaised(display_, cover);
+    sync();
+    return cover;
+}
+
+void XClient::destroy(WindowId window)
+{
+    withoutErrors([&] { XDestroyWindow(display_, window); });
+}
+
+} // namespace harness

@@ -1,0 +1,109 @@
+#ifndef THREEPOINTS_HARNESS_X_CLIENT_H
+#define THREEPOINTS_HARNESS_X_CLIENT_H
+
+#include "deadline.h"
+#include "image.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _XDisplay; // Xlib's Display, whose header's macros (None, Bool, ...) stay out of here
+
+namespace harness {
+
+// An X window's id: Xlib's Window.
+using WindowId = unsigned long;
+inline constexpr WindowId kNoWindow = 0;
+
+// What OpenGL sees in a window's visual.
+struct GlxVisual {
+    bool rgba = false;
+    bool doubleBuffered = false;
+    int colourBits = 0; // red + green + blue
+    int alphaBits = 0;
+};
+
+struct WindowGeometry {
+    int x = 0; // of the window's drawing area, from the screen's top-left corner
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool viewable = false;
+    WindowId parent = kNoWindow;
+};
+
+// What a window tells the window manager about where it wants to be
+// (WM_NORMAL_HINTS): "user" means the user asked for it, so a window manager
+// honours it.
+struct SizeHints {
+    bool userPosition = false;
+    bool userSize = false;
+    bool programPosition = false;
+    bool programSize = false;
+};
+
+// The tests' own connection to an X server, for looking at and acting on
+// other clients' windows as a user or a window manager would. X errors caused
+// by its requests (a window that has just gone, say) are caught and turned
+// into results rather than ending the process.
+class XClient {
+  public:
+    // Throws std::runtime_error when the display cannot be opened.
+    explicit XClient(const std::string &displayName);
+    ~XClient();
+    XClient(const XClient &) = delete;
+    XClient &operator=(const XClient &) = delete;
+
+    WindowId root() const;
+
+    // Windows anywhere in the tree whose WM_NAME is `title`.
+    std::vector<WindowId> findWindows(const std::string &title);
+    // Waits for a viewable window titled `title`; throws std::runtime_error
+    // when none appears within the budget.
+    WindowId waitForWindow(const std::string &title, milliseconds budget);
+    // The root's children that are mapped, in stacking order.
+    std::vector<WindowId> mappedTopLevelWindows();
+
+    std::optional<std::string> title(WindowId window);
+    std::optional<WindowGeometry> geometry(WindowId window);
+    // Nothing when the window is gone or its visual has no OpenGL support.
+    std::optional<GlxVisual> glxVisual(WindowId window);
+    std::optional<SizeHints> sizeHints(WindowId window);
+
+    // From now on, notes every window created at the top level, by any client.
+    void watchForNewWindows();
+    // The windows created at the top level since watchForNewWindows.
+    std::vector<WindowId> newWindows();
+
+    // The pixels of a viewable window, or a part of it; nothing when the
+    // window is gone, unmapped or not wholly on the screen.
+    std::optional<Image> capture(WindowId window);
+    std::optional<Image> capture(WindowId window, int x, int y, int width, int height);
+
+    // Waits until `window` shows exactly `expected`; returns an empty string
+    // then, else what still differed when the budget ran out.
+    std::string waitForPicture(WindowId window, const Image &expected, milliseconds budget);
+
+    void resize(WindowId window, int width, int height);
+    // Asks the window's client to close it, as a window manager does when the
+    // user clicks the close button (WM_DELETE_WINDOW).
+    void requestClose(WindowId window);
+    // An override-redirect window filled with `colour`, mapped on top.
+    WindowId createCover(int x, int y, int width, int height, Rgb colour);
+    void destroy(WindowId window);
+
+    // Waits until the server has handled everything sent so far.
+    void sync();
+    unsigned long atom(const char *name); // Xlib's Atom
+
+  private:
+    template <typename Request> bool withoutErrors(Request &&request);
+
+    _XDisplay *display_ = nullptr;
+    std::vector<WindowId> created_;
+};
+
+} // namespace harness
+
+#endif

@@ -1,0 +1,98 @@
+#include "program_fixture.h"
+
+namespace {
+
+using harness::expectedPicture;
+
+struct WindowSize {
+    int width;
+    int height;
+};
+
+void PrintTo(const WindowSize &size, std::ostream *out)
+{
+    *out << size.width << "x" << size.height;
+}
+
+std::string sizeName(const ::testing::TestParamInfo<WindowSize> &size)
+{
+    return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
+}
+
+TEST_F(ProgramTest, PictureIsExactAtTheFirstSize)
+{
+    start();
+    EXPECT_TRUE(showsPicture(640, 480));
+}
+
+class PictureAfterResize : public ProgramTest, public ::testing::WithParamInterface<WindowSize> {};
+
+TEST_P(PictureAfterResize, IsStretchedOverTheWindow)
+{
+    start();
+    ASSERT_TRUE(showsPicture(640, 480));
+    x_.resize(window_, GetParam().width, GetParam().height);
+    EXPECT_TRUE(showsPicture(GetParam().width, GetParam().height));
+}
+
+// Larger and smaller, odd, lopsided and tiny. Sizes whose stretched centres
+// fall exactly on half a pixel (widths of 16 mod 32, heights of 24 mod 48) are
+// left out: there the rounding is down to the rasteriser's arithmetic.
+INSTANTIATE_TEST_SUITE_P(Sizes, PictureAfterResize,
+                         ::testing::Values(WindowSize{1280, 960}, WindowSize{320, 240},
+                                           WindowSize{641, 479}, WindowSize{333, 777},
+                                           WindowSize{1000, 200}, WindowSize{97, 1100},
+                                           WindowSize{7, 5}, WindowSize{1, 1}),
+                         sizeName);
+
+TEST_F(ProgramTest, NothingCarriesOverFromOneSizeToTheNext)
+{
+    start();
+    for (const WindowSize size : {WindowSize{1280, 960}, WindowSize{200, 150}, WindowSize{900, 700},
+                                  WindowSize{640, 480}}) {
+        x_.resize(window_, size.width, size.height);
+        ASSERT_TRUE(showsPicture(size.width, size.height));
+    }
+}
+
+struct Cover {
+    const char *name;
+    int x, y, width, height; // within the program's window, from its top-left
+};
+
+void PrintTo(const Cover &cover, std::ostream *out)
+{
+    *out << cover.name;
+}
+
+class PictureAfterCover : public ProgramTest, public ::testing::WithParamInterface<Cover> {};
+
+TEST_P(PictureAfterCover, IsPaintedAgain)
+{
+    start();
+    ASSERT_TRUE(showsPicture(640, 480));
+    const Cover cover = GetParam();
+    const auto place = x_.geometry(window_);
+    ASSERT_TRUE(place);
+    const harness::Rgb blue{0, 0, 255};
+    const harness::WindowId covering =
+        x_.createCover(place->x + cover.x, place->y + cover.y, cover.width, cover.height, blue);
+
+    // The cover really hides the picture before it goes away.
+    const auto hidden =
+        x_.capture(x_.root(), place->x + cover.x, place->y + cover.y, cover.width, cover.height);
+    ASSERT_TRUE(hidden);
+    ASSERT_EQ(*hidden, harness::Image(cover.width, cover.height, blue));
+
+    x_.destroy(covering);
+    EXPECT_TRUE(showsPicture(640, 480));
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, PictureAfterCover,
+                         ::testing::Values(Cover{"Whole", -10, -10, 660, 500},
+                                           Cover{"OverThePoints", 60, 280, 150, 160}),
+                         [](const ::testing::TestParamInfo<Cover> &cover) {
+                             return std::string(cover.param.name);
+                         });
+
+} // namespace

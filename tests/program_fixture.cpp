@@ -1,0 +1,39 @@
+#include "program_fixture.h"
+
+#include <algorithm>
+
+std::unique_ptr<harness::ChildProcess>
+ProgramTest::launch(const std::vector<std::string> &arguments,
+                    const std::optional<std::string> &display)
+{
+    return harness::startProgram({THREEPOINTS_BINARY, arguments, display, {}});
+}
+
+void ProgramTest::start(const std::vector<std::string> &arguments)
+{
+    program_ = launch(arguments, server_.displayName());
+    window_ = x_.waitForWindow(harness::kWindowTitle, kBudget);
+}
+
+::testing::AssertionResult ProgramTest::showsPicture(int width, int height)
+{
+    const std::string difference =
+        x_.waitForPicture(window_, harness::expectedPicture(width, height), kBudget);
+    if (difference.empty())
+        return ::testing::AssertionSuccess();
+
+    auto failure = ::testing::AssertionFailure()
+                   << "at " << width << "x" << height << ": " << difference;
+    if (const auto shown = x_.capture(window_)) {
+        const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "." + test->name() + ".png";
+        std::replace(name.begin(), name.end(), '/', '_');
+        try {
+            harness::writePng(*shown, name);
+            failure << "\nthe window showed what is saved in " << name;
+        } catch (const std::exception &error) {
+            failure << "\n" << error.what();
+        }
+    }
+    return failure;
+}

@@ -1,0 +1,41 @@
+#ifndef THREEPOINTS_TESTS_PROGRAM_FIXTURE_H
+#define THREEPOINTS_TESTS_PROGRAM_FIXTURE_H
+
+#include "harness/expected_picture.h"
+#include "harness/program.h"
+#include "harness/x_client.h"
+#include "harness/xvfb_server.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Generous: a loaded two-core machine rendering in software can be slow, and
+// every wait ends as soon as its condition holds.
+inline constexpr harness::milliseconds kBudget(15000);
+
+// Each test gets a private X server of its own; the program is started on it
+// with a clean environment.
+class ProgramTest : public ::testing::Test {
+  protected:
+    // Starts the program without waiting for anything.
+    std::unique_ptr<harness::ChildProcess> launch(const std::vector<std::string> &arguments,
+                                                  const std::optional<std::string> &display);
+
+    // Starts the program on the private server and waits for its window.
+    void start(const std::vector<std::string> &arguments = {});
+
+    // Waits for the exact picture at the given size in the program's window;
+    // on failure, saves what the window showed as a PNG next to the test.
+    ::testing::AssertionResult showsPicture(int width, int height);
+
+    harness::XvfbServer server_;
+    harness::XClient x_{server_.displayName()};
+    std::unique_ptr<harness::ChildProcess> program_;
+    harness::WindowId window_ = harness::kNoWindow;
+};
+
+#endif
