@@ -1,5 +1,9 @@
 #include "program.h"
 
+#if defined(THREEPOINTS_SANITIZE)
+#include "sanitizer_settings.h"
+#endif
+
 namespace harness {
 
 std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch)
@@ -10,6 +14,13 @@ std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch)
     if (launch.display)
         options.environment.push_back("DISPLAY=" + *launch.display);
     options.environment.emplace_back("MESA_SHADER_CACHE_DISABLE=true");
+#if defined(THREEPOINTS_SANITIZE)
+    // A sanitized program reports as the sanitized tests do.
+    options.environment.push_back(std::string("ASAN_OPTIONS=") + kAsanOptions);
+    options.environment.push_back(std::string("LSAN_OPTIONS=") + kLsanOptions);
+    options.environment.push_back(std::string("UBSAN_OPTIONS=") + kUbsanOptions);
+    options.environment.push_back(std::string("LD_PRELOAD=") + kKeepLibrariesLoaded);
+#endif
     options.environment.insert(options.environment.end(), launch.extraEnvironment.begin(),
                                launch.extraEnvironment.end());
     return std::make_unique<ChildProcess>(options);

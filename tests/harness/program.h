@@ -21,8 +21,9 @@ struct ProgramLaunch {
 };
 
 // Starts threepoints with a clean environment: DISPLAY when given, Mesa's
-// on-disk shader cache off so that no run writes into a home directory, and
-// whatever `extraEnvironment` adds.
+// on-disk shader cache off so that no run writes into a home directory, the
+// sanitizer runtimes' settings in a sanitizer build, and whatever
+// `extraEnvironment` adds.
 std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch);
 
 } // namespace harness
