@@ -46,17 +46,41 @@ TEST_P(HarmlessCommandLine, LeavesTheWindowAndPictureAlone)
     EXPECT_EQ(program_->standardError(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, HarmlessCommandLine,
-                         ::testing::Values(
-                             // The program's own size and position are asked for after GLUT has
-                             // read -geometry, so they win.
-                             HarmlessArguments{"Geometry", {"-geometry", "300x200+10+10"}},
-                             HarmlessArguments{"UnknownOptions",
-                                               {"--help", "-v", "hello", "--size=3"}},
-                             HarmlessArguments{"GlutFlags", {"-sync", "-direct"}}),
-                         [](const ::testing::TestParamInfo<HarmlessArguments> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, HarmlessCommandLine,
+    ::testing::Values(
+        // The program's own size and position are asked for after GLUT has
+        // read -geometry, so they win.
+        HarmlessArguments{"Geometry", {"-geometry", "300x200+10+10"}},
+        HarmlessArguments{"UnknownOptions", {"--help", "-v", "hello", "--size=3"}},
+        HarmlessArguments{"Sync", {"-sync"}}, HarmlessArguments{"Direct", {"-direct"}},
+        HarmlessArguments{"GlDebug", {"-gldebug"}},
+        HarmlessArguments{"MalformedGeometryValue", {"-geometry", "nonsense"}},
+        HarmlessArguments{"EmptyString", {""}},
+        HarmlessArguments{"NotUtf8", {"\xff\xfe\x80", "caf\xe9"}},
+        HarmlessArguments{"VeryLong", {std::string(100000, 'x')}},
+        HarmlessArguments{"VeryMany", std::vector<std::string>(20000, "-x")}),
+    [](const ::testing::TestParamInfo<HarmlessArguments> &info) {
+        return std::string(info.param.name);
+    });
+
+// -gldebug makes GLUT check for OpenGL errors after every paint and report
+// them on stderr.
+TEST_F(ProgramTest, GlDebugFindsNoOpenGlErrorInManyPaints)
+{
+    start({"-gldebug"});
+    ASSERT_TRUE(showsPicture(640, 480));
+    for (int paint = 0; paint < 40; ++paint) {
+        const int width = paint % 2 == 0 ? 800 : 640;
+        x_.resize(window_, width, 480);
+        ASSERT_TRUE(showsPicture(width, 480)); // painted again at the new size
+    }
+    x_.requestClose(window_);
+    const auto status = program_->waitForExit(kBudget);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->exitedWith(0)) << status->describe();
+    EXPECT_EQ(program_->standardError(), "");
+}
 
 TEST_F(ProgramTest, DisplayOptionNamesTheServerWithoutDisplayVariable)
 {

@@ -1,6 +1,7 @@
 #include "program_fixture.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 std::unique_ptr<harness::ChildProcess>
 ProgramTest::launch(const std::vector<std::string> &arguments,
@@ -17,14 +18,20 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
 
 ::testing::AssertionResult ProgramTest::showsPicture(int width, int height)
 {
+    return ::showsPicture(x_, window_, width, height);
+}
+
+::testing::AssertionResult showsPicture(harness::XClient &x, harness::WindowId window, int width,
+                                        int height)
+{
     const std::string difference =
-        x_.waitForPicture(window_, harness::expectedPicture(width, height), kBudget);
+        x.waitForPicture(window, harness::expectedPicture(width, height), kBudget);
     if (difference.empty())
         return ::testing::AssertionSuccess();
 
     auto failure = ::testing::AssertionFailure()
                    << "at " << width << "x" << height << ": " << difference;
-    if (const auto shown = x_.capture(window_)) {
+    if (const auto shown = x.capture(window)) {
         const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(test->test_suite_name()) + "." + test->name() + ".png";
         std::replace(name.begin(), name.end(), '/', '_');
@@ -36,4 +43,17 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
         }
     }
     return failure;
+}
+
+std::string rendererOn(const std::string &display, const std::vector<std::string> &environment)
+{
+    harness::ChildProcess::Options options;
+    options.argv = {GL_RENDERER_TOOL};
+    options.environment = {"DISPLAY=" + display, "MESA_SHADER_CACHE_DISABLE=true"};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+    harness::ChildProcess tool(options);
+    const auto status = tool.waitForExit(kBudget);
+    if (!status || !status->exitedWith(0))
+        throw std::runtime_error("gl_renderer failed: " + tool.standardError());
+    return tool.standardOutput();
 }

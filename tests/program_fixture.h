@@ -17,6 +17,14 @@
 // every wait ends as soon as its condition holds.
 inline constexpr harness::milliseconds kBudget(15000);
 
+// Waits for the exact picture at the given size in `window`; on failure, saves
+// what the window showed as a PNG in the working directory.
+::testing::AssertionResult showsPicture(harness::XClient &x, harness::WindowId window, int width,
+                                        int height);
+
+// The OpenGL renderer that a program gets on `display` with `environment`.
+std::string rendererOn(const std::string &display, const std::vector<std::string> &environment);
+
 // Each test gets a private X server of its own; the program is started on it
 // with a clean environment.
 class ProgramTest : public ::testing::Test {

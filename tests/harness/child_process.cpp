@@ -64,6 +64,15 @@ std::string ExitStatus::describe() const
     return "exited with status " + std::to_string(code);
 }
 
+long residentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
 std::filesystem::path findOnPath(const std::string &name)
 {
     const char *path = std::getenv("PATH");

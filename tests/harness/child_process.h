@@ -58,6 +58,10 @@ class ChildProcess {
     std::filesystem::path captureDir_;
 };
 
+// The resident memory of a running process in KiB, from /proc; -1 when it
+// cannot be read.
+long residentKiB(pid_t pid);
+
 // The full path of `name` found on PATH, or an empty path.
 std::filesystem::path findOnPath(const std::string &name);
 

@@ -2,6 +2,7 @@
 
 #include "expected_picture.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -101,6 +102,49 @@ std::optional<std::string> XClient::title(WindowId window)
     std::string result = name != nullptr ? name : "";
     XFree(name);
     return result;
+}
+
+std::optional<std::string> XClient::windowManagerName()
+{
+    auto windowProperty = [&](WindowId window, const char *name, unsigned long type,
+                              int format) -> std::optional<std::string> {
+        unsigned long actualType = 0, count = 0, remaining = 0;
+        int actualFormat = 0;
+        unsigned char *data = nullptr;
+        int result = BadImplementation;
+        if (!withoutErrors([&] {
+                result = XGetWindowProperty(display_, window, atom(name), 0, 1024, False, type,
+                                            &actualType, &actualFormat, &count, &remaining, &data);
+            }) ||
+            result != Success || data == nullptr) {
+            return std::nullopt;
+        }
+        std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
+        if (actualType != type || actualFormat != format || count == 0)
+            return std::nullopt;
+        const size_t bytes = format == 32 ? sizeof(long) * count : count;
+        return std::string(reinterpret_cast<const char *>(data), bytes);
+    };
+    const auto check = windowProperty(root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 32);
+    if (!check || check->size() < sizeof(long))
+        return std::nullopt;
+    long checkWindow = 0;
+    std::copy(check->begin(), check->begin() + sizeof(long),
+              reinterpret_cast<char *>(&checkWindow));
+    return windowProperty(static_cast<WindowId>(checkWindow), "_NET_WM_NAME", atom("UTF8_STRING"),
+                          8);
+}
+
+std::optional<WindowId> XClient::topLevelAncestor(WindowId window)
+{
+    for (;;) {
+        const auto place = geometry(window);
+        if (!place)
+            return std::nullopt;
+        if (place->parent == root())
+            return window;
+        window = place->parent;
+    }
 }
 
 std::vector<WindowId> XClient::findWindows(const std::string &title)
@@ -307,6 +351,21 @@ void XClient::requestClose(WindowId window)
     event.xclient.data.l[0] = static_cast<long>(atom("WM_DELETE_WINDOW"));
     event.xclient.data.l[1] = CurrentTime;
     withoutErrors([&] { XSendEvent(display_, window, False, NoEventMask, &event); });
+}
+
+void XClient::requestCloseThroughWindowManager(WindowId window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom("_NET_CLOSE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // from a pager or task bar: the user's own request
+    withoutErrors([&] {
+        XSendEvent(display_, root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    });
 }
 
 WindowId XClient::createCover(int x, int y, int width, int height, Rgb colour)

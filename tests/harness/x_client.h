@@ -66,6 +66,11 @@ class XClient {
     std::vector<WindowId> mappedTopLevelWindows();
 
     std::optional<std::string> title(WindowId window);
+    // The name the running window manager gives itself (EWMH), if any.
+    std::optional<std::string> windowManagerName();
+    // The child of the root that holds `window`: a window manager's frame
+    // around it, or the window itself where there is none.
+    std::optional<WindowId> topLevelAncestor(WindowId window);
     std::optional<WindowGeometry> geometry(WindowId window);
     // Nothing when the window is gone or its visual has no OpenGL support.
     std::optional<GlxVisual> glxVisual(WindowId window);
@@ -89,6 +94,9 @@ class XClient {
     // Asks the window's client to close it, as a window manager does when the
     // user clicks the close button (WM_DELETE_WINDOW).
     void requestClose(WindowId window);
+    // Asks the window manager to close the window, as a task bar does
+    // (_NET_CLOSE_WINDOW); the window manager then asks the client.
+    void requestCloseThroughWindowManager(WindowId window);
     // An override-redirect window filled with `colour`, mapped on top.
     WindowId createCover(int x, int y, int width, int height, Rgb colour);
     void destroy(WindowId window);

@@ -1,0 +1,94 @@
+// The program on the desktops and drivers that users have: under a
+// reparenting window manager, under XWayland, and on another Mesa driver.
+#include "harness/desktops.h"
+#include "program_fixture.h"
+
+namespace {
+
+class UnderOpenbox : public ProgramTest {
+  protected:
+    void SetUp() override
+    {
+        openbox_ = std::make_unique<harness::Openbox>(server_.displayName(), x_, kBudget);
+        start();
+    }
+
+    std::unique_ptr<harness::Openbox> openbox_;
+};
+
+TEST_F(UnderOpenbox, FrameIsPlacedAt100And150AroundA640By480Window)
+{
+    // The window manager honours the position because it is the user's.
+    const auto hints = x_.sizeHints(window_);
+    ASSERT_TRUE(hints);
+    EXPECT_TRUE(hints->userPosition);
+    EXPECT_TRUE(hints->userSize);
+
+    std::optional<harness::WindowGeometry> frame;
+    const bool placed = harness::pollUntil(
+        [&] {
+            const auto ancestor = x_.topLevelAncestor(window_);
+            frame = ancestor && *ancestor != window_ ? x_.geometry(*ancestor) : std::nullopt;
+            return frame && frame->x == 100 && frame->y == 150;
+        },
+        kBudget);
+    ASSERT_TRUE(frame) << "the window was not put into a frame";
+    EXPECT_TRUE(placed) << "the frame is at " << frame->x << "," << frame->y;
+
+    const auto client = x_.geometry(window_);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->width, 640);
+    EXPECT_EQ(client->height, 480);
+    EXPECT_GE(client->x, 100); // inside the frame's borders and title bar
+    EXPECT_GT(client->y, 150);
+}
+
+TEST_F(UnderOpenbox, PictureIsExact)
+{
+    EXPECT_TRUE(showsPicture(640, 480));
+}
+
+TEST_F(UnderOpenbox, WindowManagersCloseEndsTheProgramWithStatusZero)
+{
+    ASSERT_TRUE(showsPicture(640, 480));
+    x_.requestCloseThroughWindowManager(window_);
+    const auto status = program_->waitForExit(kBudget);
+    ASSERT_TRUE(status) << "still running after the window manager closed the window";
+    EXPECT_TRUE(status->exitedWith(0)) << status->describe();
+    EXPECT_EQ(program_->standardError(), "");
+}
+
+TEST(UnderXwayland, WindowIs640By480AndThePictureIsExact)
+{
+    harness::WestonWithXwayland weston(kBudget);
+    const auto program = harness::startProgram({THREEPOINTS_BINARY, {}, weston.displayName(), {}});
+    harness::XClient x(weston.displayName());
+    const auto window = x.waitForWindow(harness::kWindowTitle, kBudget);
+    const auto place = x.geometry(window);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->width, 640);
+    EXPECT_EQ(place->height, 480);
+    EXPECT_TRUE(showsPicture(x, window, 640, 480)) << weston.log();
+
+    x.requestClose(window);
+    const auto status = program->waitForExit(kBudget);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->exitedWith(0)) << status->describe();
+    EXPECT_EQ(program->standardError(), "");
+}
+
+TEST_F(ProgramTest, PictureIsExactOnMesasSoftpipeDriver)
+{
+    const std::vector<std::string> softpipe{"GALLIUM_DRIVER=softpipe"};
+    // Else the test would pass on the default driver without saying so.
+    ASSERT_NE(rendererOn(server_.displayName(), softpipe).find("softpipe"), std::string::npos);
+
+    program_ = harness::startProgram({THREEPOINTS_BINARY, {}, server_.displayName(), softpipe});
+    window_ = x_.waitForWindow(harness::kWindowTitle, kBudget);
+    EXPECT_TRUE(showsPicture(640, 480));
+    x_.resize(window_, 1280, 960);
+    EXPECT_TRUE(showsPicture(1280, 960));
+    EXPECT_EQ(program_->standardError(), "");
+}
+
+} // namespace

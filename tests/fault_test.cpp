@@ -1,0 +1,87 @@
+// The program when things go wrong around it.
+#include "program_fixture.h"
+
+#include <csignal>
+#include <random>
+
+namespace {
+
+struct ServerDeath {
+    const char *name;
+    int signal;
+};
+
+void PrintTo(const ServerDeath &death, std::ostream *out)
+{
+    *out << death.name;
+}
+
+class WhenTheServerDies : public ::testing::TestWithParam<ServerDeath> {};
+
+TEST_P(WhenTheServerDies, TheProgramEndsAtOnceWithXlibsMessage)
+{
+    harness::XvfbServer server;
+    const auto program = harness::startProgram({THREEPOINTS_BINARY, {}, server.displayName(), {}});
+    {
+        harness::XClient x(server.displayName()); // gone before the server goes
+        const auto window = x.waitForWindow(harness::kWindowTitle, kBudget);
+        ASSERT_TRUE(showsPicture(x, window, 640, 480));
+    }
+
+    server.process().stop(GetParam().signal);
+    // Within a second or two, not at the end of a long budget.
+    const auto status = program->waitForExit(harness::milliseconds(3000));
+    ASSERT_TRUE(status) << "the program hangs after its X server died";
+    EXPECT_EQ(status->signal, 0) << status->describe(); // no crash, no core dump
+    EXPECT_NE(status->code, 0);
+    EXPECT_NE(program->standardError().find("X connection to " + server.displayName() + " broken"),
+              std::string::npos)
+        << program->standardError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Deaths, WhenTheServerDies,
+                         ::testing::Values(ServerDeath{"Killed", SIGKILL},
+                                           ServerDeath{"Terminated", SIGTERM}),
+                         [](const ::testing::TestParamInfo<ServerDeath> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ProgramTest, StormOfResizesEndsInTheExactPictureWithoutGrowing)
+{
+    start();
+    ASSERT_TRUE(showsPicture(640, 480));
+    // The largest size first, so that what the driver keeps for it is already
+    // counted before the storm.
+    constexpr int kLargestWidth = 1900, kLargestHeight = 1380;
+    x_.resize(window_, kLargestWidth, kLargestHeight);
+    ASSERT_TRUE(showsPicture(kLargestWidth, kLargestHeight));
+    const long before = harness::residentKiB(program_->pid());
+    ASSERT_GT(before, 0);
+
+    std::mt19937 random(20261222); // fixed, so that a failure can be replayed
+    std::uniform_int_distribution<int> width(1, kLargestWidth), height(1, kLargestHeight),
+        tiny(1, 4);
+    for (int i = 0; i < 500; ++i) {
+        const bool small = i % 10 == 0;
+        x_.resize(window_, small ? tiny(random) : width(random),
+                  small ? tiny(random) : height(random));
+    }
+    x_.resize(window_, 777, 555);
+    ASSERT_TRUE(showsPicture(777, 555));
+
+    const long after = harness::residentKiB(program_->pid());
+    // One more window-sized buffer at the largest size is 10 MiB; a leak per
+    // resize would be hundreds of times that.
+    EXPECT_LT(after - before, 16 * 1024) << before << " KiB before, " << after << " KiB after";
+
+    // Closing makes the program exit, which is where a sanitizer build looks
+    // for leaks, small ones included.
+    x_.requestClose(window_);
+    const auto status = program_->waitForExit(kBudget);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->exitedWith(0)) << status->describe();
+    EXPECT_EQ(program_->standardOutput(), "");
+    EXPECT_EQ(program_->standardError(), "");
+}
+
+} // namespace
