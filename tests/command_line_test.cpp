@@ -1,5 +1,6 @@
 #include "program_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -110,9 +111,8 @@ TEST_P(FatalCommandLine, EndsWithGlutsMessageBeforeAnyWindow)
     const FatalStart fatal = GetParam();
     const std::string unserved = unservedDisplay();
     auto resolve = [&](const std::string &text) { return text == "{unserved}" ? unserved : text; };
-    std::vector<std::string> arguments;
-    for (const auto &argument : fatal.arguments)
-        arguments.push_back(resolve(argument));
+    std::vector<std::string> arguments(fatal.arguments.size());
+    std::transform(fatal.arguments.begin(), fatal.arguments.end(), arguments.begin(), resolve);
     const std::string mentions = resolve(fatal.messageMentions);
 
     x_.watchForNewWindows();

@@ -190,6 +190,7 @@ TEST_F(DrawingStateTest, DisplaySceneDrawsThePictureFromScratch)
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new GlutWindow);
+    // GoogleTest takes ownership of the environment.
+    ::testing::AddGlobalTestEnvironment(new GlutWindow); // NOLINT(cppcoreguidelines-owning-memory)
     return RUN_ALL_TESTS();
 }

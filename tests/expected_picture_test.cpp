@@ -39,7 +39,7 @@ TEST(ExpectedPicture, EachPointIsATenPixelGreenSquare)
     int green = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            green += picture.at(x, y) == harness::kGreen;
+            green += picture.at(x, y) == harness::kGreen ? 1 : 0;
     EXPECT_EQ(green, 300);
     // The square around (100, 50) spans x 95..104 and y 45..54.
     EXPECT_EQ(picture.at(95, 45), harness::kGreen);

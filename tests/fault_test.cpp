@@ -58,7 +58,8 @@ TEST_F(ProgramTest, StormOfResizesEndsInTheExactPictureWithoutGrowing)
     const long before = harness::residentKiB(program_->pid());
     ASSERT_GT(before, 0);
 
-    std::mt19937 random(20261222); // fixed, so that a failure can be replayed
+    // A fixed seed, so that a failure can be replayed.
+    std::mt19937 random(20261222); // NOLINT(cert-msc32-c,cert-msc51-cpp)
     std::uniform_int_distribution<int> width(1, kLargestWidth), height(1, kLargestHeight),
         tiny(1, 4);
     for (int i = 0; i < 500; ++i) {

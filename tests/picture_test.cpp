@@ -2,8 +2,6 @@
 
 namespace {
 
-using harness::expectedPicture;
-
 struct WindowSize {
     int width;
     int height;

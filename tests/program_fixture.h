@@ -30,8 +30,8 @@ std::string rendererOn(const std::string &display, const std::vector<std::string
 class ProgramTest : public ::testing::Test {
   protected:
     // Starts the program without waiting for anything.
-    std::unique_ptr<harness::ChildProcess> launch(const std::vector<std::string> &arguments,
-                                                  const std::optional<std::string> &display);
+    static std::unique_ptr<harness::ChildProcess> launch(const std::vector<std::string> &arguments,
+                                                         const std::optional<std::string> &display);
 
     // Starts the program on the private server and waits for its window.
     void start(const std::vector<std::string> &arguments = {});

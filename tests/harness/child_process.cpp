@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -46,11 +47,9 @@ std::string readFile(const std::filesystem::path &path)
 
 std::vector<char *> cStrings(std::vector<std::string> &strings)
 {
-    std::vector<char *> pointers;
-    pointers.reserve(strings.size() + 1);
-    for (auto &s : strings)
-        pointers.push_back(s.data());
-    pointers.push_back(nullptr);
+    std::vector<char *> pointers(strings.size() + 1, nullptr); // argv ends in a null
+    std::transform(strings.begin(), strings.end(), pointers.begin(),
+                   [](std::string &s) { return s.data(); });
     return pointers;
 }
 
@@ -78,7 +77,7 @@ std::filesystem::path findOnPath(const std::string &name)
     const char *path = std::getenv("PATH");
     std::istringstream dirs(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
     for (std::string dir; std::getline(dirs, dir, ':');) {
-        const auto candidate = std::filesystem::path(dir.empty() ? "." : dir) / name;
+        auto candidate = std::filesystem::path(dir.empty() ? "." : dir) / name;
         if (access(candidate.c_str(), X_OK) == 0)
             return candidate;
     }
@@ -165,7 +164,7 @@ ChildProcess::ChildProcess(const Options &options)
     closeStaged();
     close(execReport[1]);
     int execError = 0;
-    ssize_t got;
+    ssize_t got = 0;
     do
         got = read(execReport[0], &execError, sizeof execError);
     while (got < 0 && errno == EINTR);

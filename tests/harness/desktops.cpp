@@ -1,7 +1,6 @@
 #include "desktops.h"
 
 #include <csignal>
-#include <regex>
 #include <stdexcept>
 #include <system_error>
 
@@ -12,7 +11,7 @@ namespace {
 
 std::filesystem::path requireTool(const std::string &name, const std::string &package)
 {
-    const auto path = findOnPath(name);
+    auto path = findOnPath(name);
     if (path.empty())
         throw std::runtime_error(name + " not found on PATH (Debian package " + package +
                                  "; scripts/setup installs it)");
@@ -78,13 +77,17 @@ WestonWithXwayland::WestonWithXwayland(milliseconds budget)
     process_ = std::make_unique<ChildProcess>(options);
 
     // weston makes the X socket itself, then says which display it is.
-    const std::regex listening(R"(xserver listening on display (:[0-9]+))");
-    std::smatch found;
+    const std::string listening = "xserver listening on display :";
     pollUntil(
         [&] {
             const std::string text = log();
-            if (std::regex_search(text, found, listening))
-                displayName_ = found[1];
+            const auto at = text.find(listening);
+            if (at != std::string::npos) {
+                const auto number = at + listening.size();
+                const auto end = text.find_first_not_of("0123456789", number);
+                if (end != std::string::npos && end > number)
+                    displayName_ = ":" + text.substr(number, end - number);
+            }
             return !displayName_.empty() || !process_->running();
         },
         budget, milliseconds(10));

@@ -30,7 +30,7 @@ void writePng(const Image &image, const std::filesystem::path &path)
     png.height = static_cast<png_uint_32>(image.height());
     png.format = PNG_FORMAT_RGB;
     if (image.width() == 0 || image.height() == 0 ||
-        !png_image_write_to_file(&png, path.c_str(), 0, image.row(0), 0, nullptr))
+        png_image_write_to_file(&png, path.c_str(), 0, image.row(0), 0, nullptr) == 0)
         throw std::runtime_error("cannot write " + path.string() + ": " +
                                  (png.message[0] != '\0' ? png.message : "empty image"));
 }
@@ -39,11 +39,11 @@ Image readPng(const std::filesystem::path &path)
 {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
+    if (png_image_begin_read_from_file(&png, path.c_str()) == 0)
         throw std::runtime_error("cannot read " + path.string() + ": " + png.message);
     png.format = PNG_FORMAT_RGB;
     Image image(static_cast<int>(png.width), static_cast<int>(png.height), Rgb{});
-    if (!png_image_finish_read(&png, nullptr, image.row(0), 0, nullptr)) {
+    if (png_image_finish_read(&png, nullptr, image.row(0), 0, nullptr) == 0) {
         png_image_free(&png);
         throw std::runtime_error("cannot read " + path.string() + ": " + png.message);
     }

@@ -14,10 +14,11 @@
 namespace harness {
 namespace {
 
-// Set by the error handler; read after a round trip to the server.
-int lastXError = Success;
+// Set by the error handler, read after a round trip to the server. Xlib's
+// error handlers are process-wide and get no pointer of the caller's.
+int lastXError = Success; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
-int recordXError(Display *, XErrorEvent *event)
+int recordXError(Display * /*display*/, XErrorEvent *event)
 {
     lastXError = event->error_code;
     return 0;
@@ -46,8 +47,10 @@ struct Channel {
             ++bits;
         }
     }
-    std::uint8_t extract(unsigned long pixel) const
+    [[nodiscard]] std::uint8_t extract(unsigned long pixel) const
     {
+        if (bits == 0)
+            return 0; // a visual without this channel
         const unsigned long value = (pixel >> shift) & ((1UL << bits) - 1);
         return static_cast<std::uint8_t>(bits >= 8 ? value >> (bits - 8)
                                                    : value * 255 / ((1UL << bits) - 1));
@@ -57,9 +60,8 @@ struct Channel {
 } // namespace
 
 XClient::XClient(const std::string &displayName)
+    : display_((XSetErrorHandler(recordXError), XOpenDisplay(displayName.c_str())))
 {
-    XSetErrorHandler(recordXError);
-    display_ = XOpenDisplay(displayName.c_str());
     if (display_ == nullptr)
         throw std::runtime_error("cannot open X display " + displayName);
 }
@@ -225,7 +227,7 @@ void XClient::watchForNewWindows()
     XSelectInput(display_, root(), SubstructureNotifyMask);
     sync();
     XEvent event;
-    while (XCheckTypedWindowEvent(display_, root(), CreateNotify, &event)) {
+    while (XCheckTypedWindowEvent(display_, root(), CreateNotify, &event) != False) {
         // Older news: only what is created from now on counts.
     }
     created_.clear();
@@ -235,7 +237,7 @@ std::vector<WindowId> XClient::newWindows()
 {
     sync();
     XEvent event;
-    while (XCheckTypedWindowEvent(display_, root(), CreateNotify, &event))
+    while (XCheckTypedWindowEvent(display_, root(), CreateNotify, &event) != False)
         created_.push_back(event.xcreatewindow.window);
     return created_;
 }

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-struct _XDisplay; // Xlib's Display, whose header's macros (None, Bool, ...) stay out of here
+// Xlib's Display; Xlib's header, whose macros (None, Bool, ...) clash with
+// other code, stays out of here.
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 namespace harness {
 

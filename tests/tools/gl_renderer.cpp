@@ -6,19 +6,25 @@
 
 #include <cstdio>
 
+namespace {
+
+int fail(const char *why)
+{
+    static_cast<void>(std::fprintf(stderr, "gl_renderer: %s\n", why));
+    return 1;
+}
+
+} // namespace
+
 int main()
 {
     Display *display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        std::fprintf(stderr, "gl_renderer: cannot open the display\n");
-        return 1;
-    }
+    if (display == nullptr)
+        return fail("cannot open the display");
     int attributes[] = {GLX_RGBA, GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1, None};
     XVisualInfo *visual = glXChooseVisual(display, DefaultScreen(display), attributes);
-    if (visual == nullptr) {
-        std::fprintf(stderr, "gl_renderer: no single-buffered RGBA visual\n");
-        return 1;
-    }
+    if (visual == nullptr)
+        return fail("no single-buffered RGBA visual");
     XSetWindowAttributes windowAttributes{};
     windowAttributes.colormap =
         XCreateColormap(display, DefaultRootWindow(display), visual->visual, AllocNone);
@@ -26,15 +32,14 @@ int main()
         XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, visual->depth,
                       InputOutput, visual->visual, CWColormap, &windowAttributes);
     GLXContext context = glXCreateContext(display, visual, nullptr, True);
-    if (context == nullptr || !glXMakeCurrent(display, window, context)) {
-        std::fprintf(stderr, "gl_renderer: cannot make a context current\n");
-        return 1;
-    }
-    std::printf("%s\n", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
+    if (context == nullptr || glXMakeCurrent(display, window, context) == False)
+        return fail("cannot make a context current");
+    const bool printed =
+        std::printf("%s\n", reinterpret_cast<const char *>(glGetString(GL_RENDERER))) > 0;
     glXMakeCurrent(display, None, nullptr);
     glXDestroyContext(display, context);
     XDestroyWindow(display, window);
     XFree(visual);
     XCloseDisplay(display);
-    return 0;
+    return printed ? 0 : 1;
 }
