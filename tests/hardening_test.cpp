@@ -21,11 +21,10 @@ std::string readelf(const std::vector<std::string> &options)
     run.argv.insert(run.argv.end(), options.begin(), options.end());
     run.argv.emplace_back(THREEPOINTS_BINARY);
     run.environment = {"LC_ALL=C"};
-    harness::ChildProcess process(run);
-    const auto status = process.waitForExit(harness::milliseconds(30000));
-    if (!status || !status->exitedWith(0))
-        throw std::runtime_error("readelf failed: " + process.standardError());
-    return process.standardOutput();
+    const auto result = harness::runToEnd(run, harness::milliseconds(30000));
+    if (!result.status.exitedWith(0))
+        throw std::runtime_error("readelf failed: " + result.error);
+    return result.output;
 }
 
 struct BinaryMark {

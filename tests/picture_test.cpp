@@ -46,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PictureAfterResize,
 TEST_F(ProgramTest, NothingCarriesOverFromOneSizeToTheNext)
 {
     start();
+    ASSERT_TRUE(showsPicture(640, 480));
     for (const WindowSize size : {WindowSize{1280, 960}, WindowSize{200, 150}, WindowSize{900, 700},
                                   WindowSize{640, 480}}) {
         x_.resize(window_, size.width, size.height);

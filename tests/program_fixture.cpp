@@ -51,9 +51,8 @@ std::string rendererOn(const std::string &display, const std::vector<std::string
     options.argv = {GL_RENDERER_TOOL};
     options.environment = {"DISPLAY=" + display, "MESA_SHADER_CACHE_DISABLE=true"};
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
-    harness::ChildProcess tool(options);
-    const auto status = tool.waitForExit(kBudget);
-    if (!status || !status->exitedWith(0))
-        throw std::runtime_error("gl_renderer failed: " + tool.standardError());
-    return tool.standardOutput();
+    const auto result = harness::runToEnd(options, kBudget);
+    if (!result.status.exitedWith(0))
+        throw std::runtime_error("gl_renderer failed: " + result.error);
+    return result.output;
 }

@@ -34,6 +34,9 @@ class ProgramTest : public ::testing::Test {
                                                          const std::optional<std::string> &display);
 
     // Starts the program on the private server and waits for its window.
+    // Tests resize the window only once it shows its first picture: with
+    // Mesa's software driver, a resize that arrives before the first paint
+    // can leave that paint drawn at the old size until the next exposure.
     void start(const std::vector<std::string> &arguments = {});
 
     // Waits for the exact picture at the given size in the program's window;

@@ -63,6 +63,16 @@ std::string ExitStatus::describe() const
     return "exited with status " + std::to_string(code);
 }
 
+Completed runToEnd(const ChildProcess::Options &options, milliseconds budget)
+{
+    ChildProcess process(options);
+    const auto status = process.waitForExit(budget);
+    if (!status)
+        throw std::runtime_error(options.argv[0] + " did not end within " +
+                                 std::to_string(budget.count()) + " ms");
+    return {*status, process.standardOutput(), process.standardError()};
+}
+
 long residentKiB(pid_t pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -210,12 +220,19 @@ std::optional<ExitStatus> ChildProcess::waitForExit(milliseconds budget)
 
 ExitStatus ChildProcess::stop(int signal)
 {
+    // Not cut short by an interrupt: this is how a tool cleans up after one.
+    auto reaped = [this](milliseconds budget) {
+        const auto deadline = Clock::now() + budget;
+        while (running() && Clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(2));
+        return !running();
+    };
     if (running())
         kill(pid_, signal);
-    if (auto status = waitForExit(milliseconds(5000)))
-        return *status;
-    kill(pid_, SIGKILL);
-    pollUntil([this] { return !running(); }, milliseconds(60000));
+    if (!reaped(milliseconds(5000))) {
+        kill(pid_, SIGKILL);
+        reaped(milliseconds(60000));
+    }
     return status_.value_or(ExitStatus{});
 }
 

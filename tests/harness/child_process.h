@@ -58,6 +58,17 @@ class ChildProcess {
     std::filesystem::path captureDir_;
 };
 
+// What a command that ran to its end did.
+struct Completed {
+    ExitStatus status;
+    std::string output; // stdout
+    std::string error;  // stderr
+};
+
+// Runs a command to its end; throws std::runtime_error when it cannot be
+// started or does not end within the budget (it is killed then).
+Completed runToEnd(const ChildProcess::Options &options, milliseconds budget);
+
 // The resident memory of a running process in KiB, from /proc; -1 when it
 // cannot be read.
 long residentKiB(pid_t pid);

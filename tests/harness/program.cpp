@@ -6,6 +6,19 @@
 
 namespace harness {
 
+std::vector<std::string> sanitizerEnvironment()
+{
+#if defined(THREEPOINTS_SANITIZE)
+    // A sanitized program reports as the sanitized tests do.
+    return {std::string("ASAN_OPTIONS=") + kAsanOptions,
+            std::string("LSAN_OPTIONS=") + kLsanOptions,
+            std::string("UBSAN_OPTIONS=") + kUbsanOptions,
+            std::string("LD_PRELOAD=") + kKeepLibrariesLoaded};
+#else
+    return {};
+#endif
+}
+
 std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch)
 {
     ChildProcess::Options options;
@@ -14,13 +27,8 @@ std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch)
     if (launch.display)
         options.environment.push_back("DISPLAY=" + *launch.display);
     options.environment.emplace_back("MESA_SHADER_CACHE_DISABLE=true");
-#if defined(THREEPOINTS_SANITIZE)
-    // A sanitized program reports as the sanitized tests do.
-    options.environment.push_back(std::string("ASAN_OPTIONS=") + kAsanOptions);
-    options.environment.push_back(std::string("LSAN_OPTIONS=") + kLsanOptions);
-    options.environment.push_back(std::string("UBSAN_OPTIONS=") + kUbsanOptions);
-    options.environment.push_back(std::string("LD_PRELOAD=") + kKeepLibrariesLoaded);
-#endif
+    const auto sanitizer = sanitizerEnvironment();
+    options.environment.insert(options.environment.end(), sanitizer.begin(), sanitizer.end());
     options.environment.insert(options.environment.end(), launch.extraEnvironment.begin(),
                                launch.extraEnvironment.end());
     return std::make_unique<ChildProcess>(options);

@@ -20,6 +20,10 @@ struct ProgramLaunch {
     std::vector<std::string> extraEnvironment;
 };
 
+// In a sanitizer build, the settings that the program's sanitizer runtimes
+// need, as environment entries ("NAME=value"); else nothing.
+std::vector<std::string> sanitizerEnvironment();
+
 // Starts threepoints with a clean environment: DISPLAY when given, Mesa's
 // on-disk shader cache off so that no run writes into a home directory, the
 // sanitizer runtimes' settings in a sanitizer build, and whatever

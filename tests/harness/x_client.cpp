@@ -173,22 +173,22 @@ std::vector<WindowId> XClient::findWindows(const std::string &title)
     return found;
 }
 
+std::optional<WindowId> XClient::findViewableWindow(const std::string &title)
+{
+    for (const WindowId window : findWindows(title))
+        if (const auto place = geometry(window); place && place->viewable)
+            return window;
+    return std::nullopt;
+}
+
 WindowId XClient::waitForWindow(const std::string &title, milliseconds budget)
 {
-    WindowId shown = kNoWindow;
-    pollUntil(
-        [&] {
-            for (const WindowId window : findWindows(title))
-                if (const auto place = geometry(window); place && place->viewable) {
-                    shown = window;
-                    return true;
-                }
-            return false;
-        },
-        budget, milliseconds(10));
-    if (shown == kNoWindow)
+    std::optional<WindowId> shown;
+    pollUntil([&] { return (shown = findViewableWindow(title)).has_value(); }, budget,
+              milliseconds(10));
+    if (!shown)
         throw std::runtime_error("no viewable window titled \"" + title + "\" appeared");
-    return shown;
+    return *shown;
 }
 
 std::vector<WindowId> XClient::mappedTopLevelWindows()

@@ -61,6 +61,8 @@ class XClient {
 
     // Windows anywhere in the tree whose WM_NAME is `title`.
     std::vector<WindowId> findWindows(const std::string &title);
+    // A viewable window titled `title`, if there is one now.
+    std::optional<WindowId> findViewableWindow(const std::string &title);
     // Waits for a viewable window titled `title`; throws std::runtime_error
     // when none appears within the budget.
     WindowId waitForWindow(const std::string &title, milliseconds budget);

@@ -21,7 +21,7 @@ std::string readDisplayNumber(int fd, ChildProcess &server)
 {
     std::string number;
     const auto deadline = Clock::now() + kStartBudget;
-    while (Clock::now() < deadline) {
+    while (Clock::now() < deadline && interrupted() == 0) {
         pollfd ready{fd, POLLIN, 0};
         const int waited = poll(&ready, 1, 50);
         if (waited < 0 && errno != EINTR)

@@ -1,0 +1,254 @@
+// The snapshot tool behind scripts/snapshot and scripts/run, run as a person
+// on a machine without a display runs it: with no DISPLAY at all.
+#include "harness/child_process.h"
+#include "harness/expected_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+constexpr harness::milliseconds kToolBudget(60000);
+
+// The processes whose parent is `parent`, from /proc.
+std::vector<pid_t> childrenOf(pid_t parent)
+{
+    std::vector<pid_t> children;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (name) state ppid ...: the name may hold anything but the last ')'.
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        pid_t ppid = 0;
+        if (rest >> state >> ppid && ppid == parent)
+            children.push_back(std::stoi(entry.path().filename().string()));
+    }
+    return children;
+}
+
+harness::ChildProcess::Options toolOptions(const std::vector<std::string> &arguments)
+{
+    harness::ChildProcess::Options options;
+    options.argv = {SNAPSHOT_TOOL};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    const char *path = std::getenv("PATH");
+    options.environment = {std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")};
+    return options;
+}
+
+class SnapshotTool : public ::testing::Test {
+  protected:
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+
+    static harness::Completed snapshot(const std::vector<std::string> &arguments)
+    {
+        return harness::runToEnd(toolOptions(arguments), kToolBudget);
+    }
+
+    // A stand-in for the program that never shows a window: it makes a
+    // marker file once it runs, then waits.
+    std::filesystem::path neverShowsAWindow()
+    {
+        auto script = directory_ / "never-shows-a-window";
+        std::ofstream(script) << "#!/bin/sh\n: > " << marker().string() << "\nexec sleep 60\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        return script;
+    }
+
+    std::filesystem::path marker() const { return directory_ / "marker"; }
+
+    // Starts the tool with the stand-in for the program and waits until the
+    // stand-in runs; returns the tool's children then: the X server and the
+    // stand-in.
+    std::vector<pid_t> startWithStandIn(std::unique_ptr<harness::ChildProcess> &tool,
+                                        std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), {"--program", neverShowsAWindow().string()});
+        tool = std::make_unique<harness::ChildProcess>(toolOptions(arguments));
+        if (!harness::pollUntil([&] { return std::filesystem::exists(marker()); }, kToolBudget))
+            return {};
+        return childrenOf(tool->pid());
+    }
+
+    std::filesystem::path directory_ = harness::makeTemporaryDirectory("threepoints-snapshot");
+};
+
+struct Shot {
+    const char *size; // "" for none
+    int width;
+    int height;
+};
+
+void PrintTo(const Shot &shot, std::ostream *out)
+{
+    *out << (shot.size[0] != '\0' ? shot.size : "first size");
+}
+
+class SnapshotOfTheWindow : public SnapshotTool, public ::testing::WithParamInterface<Shot> {};
+
+TEST_P(SnapshotOfTheWindow, IsTheExactPicture)
+{
+    const auto output = directory_ / "shot.png";
+    std::vector<std::string> arguments{output.string()};
+    if (GetParam().size[0] != '\0')
+        arguments.emplace_back(GetParam().size);
+
+    const auto result = snapshot(arguments);
+    ASSERT_TRUE(result.status.exitedWith(0)) << result.status.describe() << ": " << result.error;
+    EXPECT_EQ(result.output, "snapshot: wrote " + output.string() + " (" +
+                                 std::to_string(GetParam().width) + "x" +
+                                 std::to_string(GetParam().height) + ")\n");
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(
+        harness::describeDifference(harness::readPng(output),
+                                    harness::expectedPicture(GetParam().width, GetParam().height)),
+        "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SnapshotOfTheWindow,
+                         ::testing::Values(Shot{"", 640, 480}, Shot{"1280x960", 1280, 960},
+                                           Shot{"33x17", 33, 17}),
+                         [](const ::testing::TestParamInfo<Shot> &info) {
+                             return info.param.size[0] != '\0'
+                                        ? std::string("Size") + info.param.size
+                                        : std::string("FirstSize");
+                         });
+
+// Mistakes of the user's: one line that says what is wrong, nothing started,
+// nothing written.
+struct Mistake {
+    const char *name;
+    std::vector<std::string> arguments; // "{dir}" stands for a private directory
+    int status;
+    const char *messageStart;
+};
+
+void PrintTo(const Mistake &mistake, std::ostream *out)
+{
+    *out << mistake.name;
+}
+
+class SnapshotMistake : public SnapshotTool, public ::testing::WithParamInterface<Mistake> {};
+
+TEST_P(SnapshotMistake, SaysWhatIsWrongInOneLine)
+{
+    std::vector<std::string> arguments;
+    for (auto argument : GetParam().arguments) {
+        if (const auto at = argument.find("{dir}"); at != std::string::npos)
+            argument.replace(at, 5, directory_.string());
+        arguments.push_back(argument);
+    }
+    const auto result = snapshot(arguments);
+    EXPECT_EQ(result.status.code, GetParam().status) << result.status.describe();
+    EXPECT_EQ(result.error.rfind(GetParam().messageStart, 0), 0U) << result.error;
+    EXPECT_EQ(std::count(result.error.begin(), result.error.end(), '\n'), 1) << result.error;
+    EXPECT_EQ(result.output, "");
+    EXPECT_TRUE(std::filesystem::is_empty(directory_)) << "something was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, SnapshotMistake,
+    ::testing::Values(
+        Mistake{"NoOutput", {}, 2, "snapshot: usage: "},
+        Mistake{"ZeroWidth", {"{dir}/x.png", "0x5"}, 2, "snapshot: bad size '0x5'"},
+        Mistake{"NoHeight", {"{dir}/x.png", "640x"}, 2, "snapshot: bad size '640x'"},
+        Mistake{"NoSeparator", {"{dir}/x.png", "640"}, 2, "snapshot: bad size '640'"},
+        Mistake{"NotANumber", {"{dir}/x.png", "12ax3"}, 2, "snapshot: bad size '12ax3'"},
+        Mistake{"ThreeSides", {"{dir}/x.png", "640x480x3"}, 2, "snapshot: bad size '640x480x3'"},
+        Mistake{"TooLarge", {"{dir}/x.png", "4097x10"}, 2, "snapshot: bad size '4097x10'"},
+        Mistake{"NoSuchDirectory", {"{dir}/missing/x.png"}, 1, "snapshot: cannot write "},
+        Mistake{"ADirectory", {"{dir}"}, 1, "snapshot: cannot write "}),
+    [](const ::testing::TestParamInfo<Mistake> &info) { return std::string(info.param.name); });
+
+// Nothing that the tool started outlives it.
+void expectAllGone(const std::vector<pid_t> &processes)
+{
+    for (const pid_t pid : processes)
+        EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "process " << pid << " is left";
+}
+
+TEST_F(SnapshotTool, PictureThatNeverAppearsEndsWithinTheTimeLimit)
+{
+    const auto output = directory_ / "shot.png";
+    std::unique_ptr<harness::ChildProcess> tool;
+    const auto started = startWithStandIn(tool, {"--timeout", "2", output.string()});
+    EXPECT_EQ(started.size(), 2U) << "the X server and the program";
+    const auto status = tool->waitForExit(kToolBudget);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 1) << status->describe();
+    EXPECT_EQ(tool->standardError(), "snapshot: no window appeared within 2 s\n");
+    EXPECT_FALSE(std::filesystem::exists(output));
+    expectAllGone(started);
+}
+
+TEST_F(SnapshotTool, ProgramThatEndsEarlyIsReported)
+{
+    const auto result = snapshot({"--program", "/bin/false", (directory_ / "x.png").string()});
+    EXPECT_EQ(result.status.code, 1) << result.status.describe();
+    EXPECT_EQ(result.error,
+              "snapshot: the program exited with status 1 before it showed a window\n");
+}
+
+TEST_F(SnapshotTool, CtrlCCleansUpEverything)
+{
+    const auto output = directory_ / "shot.png";
+    std::unique_ptr<harness::ChildProcess> tool;
+    const auto started = startWithStandIn(tool, {output.string()});
+    EXPECT_EQ(started.size(), 2U) << "the X server and the program";
+    kill(tool->pid(), SIGINT);
+    const auto status = tool->waitForExit(kToolBudget);
+    ASSERT_TRUE(status) << "the snapshot did not end on Ctrl-C";
+    EXPECT_EQ(status->code, 130) << status->describe();
+    EXPECT_EQ(tool->standardError(), "snapshot: interrupted\n");
+    EXPECT_FALSE(std::filesystem::exists(output));
+    expectAllGone(started);
+}
+
+// The README's pictures are the program's own: made afresh, they are the same
+// to the pixel.
+struct DocumentedPicture {
+    const char *file;
+    const char *size;
+};
+
+void PrintTo(const DocumentedPicture &picture, std::ostream *out)
+{
+    *out << picture.file;
+}
+
+class ReadmePicture : public SnapshotTool,
+                      public ::testing::WithParamInterface<DocumentedPicture> {};
+
+TEST_P(ReadmePicture, IsWhatTheProgramShows)
+{
+    const auto fresh = directory_ / "fresh.png";
+    std::vector<std::string> arguments{fresh.string()};
+    if (GetParam().size[0] != '\0')
+        arguments.emplace_back(GetParam().size);
+    const auto result = snapshot(arguments);
+    ASSERT_TRUE(result.status.exitedWith(0)) << result.error;
+    const auto committed = std::filesystem::path(SOURCE_DIR) / "docs" / GetParam().file;
+    EXPECT_EQ(harness::describeDifference(harness::readPng(committed), harness::readPng(fresh)), "")
+        << "make it again with: scripts/snapshot docs/" << GetParam().file << " "
+        << GetParam().size;
+}
+
+INSTANTIATE_TEST_SUITE_P(Docs, ReadmePicture,
+                         ::testing::Values(DocumentedPicture{"screenshot.png", ""},
+                                           DocumentedPicture{"screenshot-1280x960.png",
+                                                             "1280x960"}),
+                         [](const ::testing::TestParamInfo<DocumentedPicture> &info) {
+                             return info.param.size[0] != '\0' ? std::string("Resized")
+                                                               : std::string("FirstSize");
+                         });
+
+} // namespace
