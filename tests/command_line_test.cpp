@@ -76,11 +76,7 @@ TEST_F(ProgramTest, GlDebugFindsNoOpenGlErrorInManyPaints)
         x_.resize(window_, width, 480);
         ASSERT_TRUE(showsPicture(width, 480)); // painted again at the new size
     }
-    x_.requestClose(window_);
-    const auto status = program_->waitForExit(kBudget);
-    ASSERT_TRUE(status);
-    EXPECT_TRUE(status->exitedWith(0)) << status->describe();
-    EXPECT_EQ(program_->standardError(), "");
+    EXPECT_TRUE(closesCleanly(x_, window_, *program_));
 }
 
 TEST_F(ProgramTest, DisplayOptionNamesTheServerWithoutDisplayVariable)

@@ -70,11 +70,7 @@ TEST(UnderXwayland, WindowIs640By480AndThePictureIsExact)
     EXPECT_EQ(place->height, 480);
     EXPECT_TRUE(showsPicture(x, window, 640, 480)) << weston.log();
 
-    x.requestClose(window);
-    const auto status = program->waitForExit(kBudget);
-    ASSERT_TRUE(status);
-    EXPECT_TRUE(status->exitedWith(0)) << status->describe();
-    EXPECT_EQ(program->standardError(), "");
+    EXPECT_TRUE(closesCleanly(x, window, *program));
 }
 
 TEST_F(ProgramTest, PictureIsExactOnMesasSoftpipeDriver)

@@ -77,12 +77,7 @@ TEST_F(ProgramTest, StormOfResizesEndsInTheExactPictureWithoutGrowing)
 
     // Closing makes the program exit, which is where a sanitizer build looks
     // for leaks, small ones included.
-    x_.requestClose(window_);
-    const auto status = program_->waitForExit(kBudget);
-    ASSERT_TRUE(status);
-    EXPECT_TRUE(status->exitedWith(0)) << status->describe();
-    EXPECT_EQ(program_->standardOutput(), "");
-    EXPECT_EQ(program_->standardError(), "");
+    EXPECT_TRUE(closesCleanly(x_, window_, *program_));
 }
 
 } // namespace

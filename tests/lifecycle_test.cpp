@@ -13,12 +13,7 @@ TEST_F(ProgramTest, SilentFromStartToCloseAndEndsWithStatusZero)
     ASSERT_TRUE(showsPicture(1280, 960));
     ASSERT_TRUE(program_->running());
 
-    x_.requestClose(window_);
-    const auto status = program_->waitForExit(kBudget);
-    ASSERT_TRUE(status) << "still running after the window was closed";
-    EXPECT_TRUE(status->exitedWith(0)) << status->describe();
-    EXPECT_EQ(program_->standardOutput(), "");
-    EXPECT_EQ(program_->standardError(), "");
+    ASSERT_TRUE(closesCleanly(x_, window_, *program_));
     EXPECT_EQ(x_.findWindows(harness::kWindowTitle), std::vector<harness::WindowId>{});
 }
 

@@ -45,6 +45,20 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
     return failure;
 }
 
+::testing::AssertionResult closesCleanly(harness::XClient &x, harness::WindowId window,
+                                         harness::ChildProcess &program)
+{
+    x.requestClose(window);
+    const auto status = program.waitForExit(kBudget);
+    if (!status)
+        return ::testing::AssertionFailure() << "still running after the window was closed";
+    const std::string said = program.standardOutput() + program.standardError();
+    if (!status->exitedWith(0) || !said.empty())
+        return ::testing::AssertionFailure()
+               << status->describe() << ", having printed \"" << said << "\"";
+    return ::testing::AssertionSuccess();
+}
+
 std::string rendererOn(const std::string &display, const std::vector<std::string> &environment)
 {
     harness::ChildProcess::Options options;

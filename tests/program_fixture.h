@@ -22,6 +22,11 @@ inline constexpr harness::milliseconds kBudget(15000);
 ::testing::AssertionResult showsPicture(harness::XClient &x, harness::WindowId window, int width,
                                         int height);
 
+// Closes `window` as a user would (WM_DELETE_WINDOW) and checks that the
+// program then ends promptly with status 0 and has printed nothing.
+::testing::AssertionResult closesCleanly(harness::XClient &x, harness::WindowId window,
+                                         harness::ChildProcess &program);
+
 // The OpenGL renderer that a program gets on `display` with `environment`.
 std::string rendererOn(const std::string &display, const std::vector<std::string> &environment);
 

@@ -1,18 +1,13 @@
 // The commands a person runs, run as a person runs them: scripts/run with and
 // without a display, cmake --install, and the Debian package. They share the
 // build directory, so CTest runs them one at a time.
-#include "harness/expected_picture.h"
-#include "harness/program.h"
-#include "harness/x_client.h"
-#include "harness/xvfb_server.h"
-
-#include <gtest/gtest.h>
+#include "program_fixture.h"
 
 #include <cstdlib>
 
 namespace {
 
-constexpr harness::milliseconds kBudget(120000); // may configure and build first
+constexpr harness::milliseconds kScriptBudget(120000); // may configure and build first
 
 std::filesystem::path sourceDir()
 {
@@ -44,7 +39,7 @@ harness::Completed run(std::vector<std::string> argv, const std::optional<std::s
     harness::ChildProcess::Options options;
     options.argv = std::move(argv);
     options.environment = shellEnvironment(display);
-    return harness::runToEnd(options, kBudget);
+    return harness::runToEnd(options, kScriptBudget);
 }
 
 // A display that nothing serves.
@@ -64,12 +59,9 @@ void expectWorkingProgram(const std::filesystem::path &binary)
     harness::XvfbServer server;
     const auto program = harness::startProgram({binary, {}, server.displayName(), {}});
     harness::XClient x(server.displayName());
-    const auto window = x.waitForWindow(harness::kWindowTitle, kBudget);
-    EXPECT_EQ(x.waitForPicture(window, harness::expectedPicture(640, 480), kBudget), "");
-    x.requestClose(window);
-    const auto status = program->waitForExit(kBudget);
-    ASSERT_TRUE(status);
-    EXPECT_TRUE(status->exitedWith(0)) << status->describe() << ": " << program->standardError();
+    const auto window = x.waitForWindow(harness::kWindowTitle, kScriptBudget);
+    EXPECT_TRUE(showsPicture(x, window, 640, 480));
+    EXPECT_TRUE(closesCleanly(x, window, *program));
 }
 
 struct MissingDisplay {
@@ -118,13 +110,9 @@ TEST(RunWithDisplay, StartsTheProgramThere)
     options.environment = shellEnvironment(server.displayName());
     harness::ChildProcess script(options);
     harness::XClient x(server.displayName());
-    const auto window = x.waitForWindow(harness::kWindowTitle, kBudget);
-    EXPECT_EQ(x.waitForPicture(window, harness::expectedPicture(640, 480), kBudget), "");
-    x.requestClose(window);
-    const auto status = script.waitForExit(kBudget);
-    ASSERT_TRUE(status);
-    EXPECT_TRUE(status->exitedWith(0)) << status->describe() << ": " << script.standardError();
-    EXPECT_EQ(script.standardOutput(), "");
+    const auto window = x.waitForWindow(harness::kWindowTitle, kScriptBudget);
+    EXPECT_TRUE(showsPicture(x, window, 640, 480));
+    EXPECT_TRUE(closesCleanly(x, window, script));
 }
 
 class Installation : public ::testing::Test {

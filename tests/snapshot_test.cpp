@@ -35,6 +35,15 @@ std::vector<pid_t> childrenOf(pid_t parent)
     return children;
 }
 
+// The tool's arguments for a picture at `size` ("" for the first size).
+std::vector<std::string> shotArguments(const std::filesystem::path &output, const char *size)
+{
+    std::vector<std::string> arguments{output.string()};
+    if (size[0] != '\0')
+        arguments.emplace_back(size);
+    return arguments;
+}
+
 harness::ChildProcess::Options toolOptions(const std::vector<std::string> &arguments)
 {
     harness::ChildProcess::Options options;
@@ -98,11 +107,7 @@ class SnapshotOfTheWindow : public SnapshotTool, public ::testing::WithParamInte
 TEST_P(SnapshotOfTheWindow, IsTheExactPicture)
 {
     const auto output = directory_ / "shot.png";
-    std::vector<std::string> arguments{output.string()};
-    if (GetParam().size[0] != '\0')
-        arguments.emplace_back(GetParam().size);
-
-    const auto result = snapshot(arguments);
+    const auto result = snapshot(shotArguments(output, GetParam().size));
     ASSERT_TRUE(result.status.exitedWith(0)) << result.status.describe() << ": " << result.error;
     EXPECT_EQ(result.output, "snapshot: wrote " + output.string() + " (" +
                                  std::to_string(GetParam().width) + "x" +
@@ -231,10 +236,7 @@ class ReadmePicture : public SnapshotTool,
 TEST_P(ReadmePicture, IsWhatTheProgramShows)
 {
     const auto fresh = directory_ / "fresh.png";
-    std::vector<std::string> arguments{fresh.string()};
-    if (GetParam().size[0] != '\0')
-        arguments.emplace_back(GetParam().size);
-    const auto result = snapshot(arguments);
+    const auto result = snapshot(shotArguments(fresh, GetParam().size));
     ASSERT_TRUE(result.status.exitedWith(0)) << result.error;
     const auto committed = std::filesystem::path(SOURCE_DIR) / "docs" / GetParam().file;
     EXPECT_EQ(harness::describeDifference(harness::readPng(committed), harness::readPng(fresh)), "")

@@ -26,39 +26,52 @@ void removeTree(const std::filesystem::path &path)
 
 } // namespace
 
+BackgroundService::BackgroundService(const std::string &name)
+    : home_(makeTemporaryDirectory("threepoints-" + name))
+{
+}
+
+BackgroundService::~BackgroundService()
+{
+    if (process_ && process_->running())
+        process_->stop(SIGTERM);
+    removeTree(home_);
+}
+
+void BackgroundService::start(const ChildProcess::Options &options)
+{
+    process_ = std::make_unique<ChildProcess>(options);
+}
+
+void BackgroundService::fail(const std::string &what)
+{
+    const std::string failure = what + ":\n" + log();
+    process_.reset();
+    removeTree(home_);
+    throw std::runtime_error(failure);
+}
+
+std::string BackgroundService::log() const
+{
+    return process_ ? process_->standardOutput() + process_->standardError() : std::string();
+}
+
 Openbox::Openbox(const std::string &displayName, XClient &x, milliseconds budget)
-    : home_(makeTemporaryDirectory("threepoints-openbox"))
+    : BackgroundService("openbox")
 {
     ChildProcess::Options options;
     options.argv = {requireTool("openbox", "openbox").string(), "--sm-disable"};
     options.environment = {"DISPLAY=" + displayName, "HOME=" + home_.string(),
                            "XDG_CONFIG_HOME=" + (home_ / "config").string(),
                            "XDG_CACHE_HOME=" + (home_ / "cache").string()};
-    process_ = std::make_unique<ChildProcess>(options);
+    start(options);
     if (!pollUntil([&] { return x.windowManagerName() == "Openbox" || !process_->running(); },
                    budget, milliseconds(10)) ||
-        !process_->running()) {
-        const std::string failure = "openbox did not come up:\n" + log();
-        process_.reset();
-        removeTree(home_);
-        throw std::runtime_error(failure);
-    }
+        !process_->running())
+        fail("openbox did not come up");
 }
 
-Openbox::~Openbox()
-{
-    if (process_->running())
-        process_->stop(SIGTERM);
-    removeTree(home_);
-}
-
-std::string Openbox::log() const
-{
-    return process_->standardOutput() + process_->standardError();
-}
-
-WestonWithXwayland::WestonWithXwayland(milliseconds budget)
-    : home_(makeTemporaryDirectory("threepoints-weston"))
+WestonWithXwayland::WestonWithXwayland(milliseconds budget) : BackgroundService("weston")
 {
     // Wayland insists that only its user may enter the runtime directory.
     const auto runtime = home_ / "runtime";
@@ -74,7 +87,7 @@ WestonWithXwayland::WestonWithXwayland(milliseconds budget)
                     "--idle-time=0"};
     options.environment = {"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + runtime.string(),
                            "PATH=/usr/local/bin:/usr/bin:/bin"}; // weston starts Xwayland
-    process_ = std::make_unique<ChildProcess>(options);
+    start(options);
 
     // weston makes the X socket itself, then says which display it is.
     const std::string listening = "xserver listening on display :";
@@ -91,24 +104,8 @@ WestonWithXwayland::WestonWithXwayland(milliseconds budget)
             return !displayName_.empty() || !process_->running();
         },
         budget, milliseconds(10));
-    if (displayName_.empty()) {
-        const std::string failure = "weston did not offer XWayland:\n" + log();
-        process_.reset();
-        removeTree(home_);
-        throw std::runtime_error(failure);
-    }
-}
-
-WestonWithXwayland::~WestonWithXwayland()
-{
-    if (process_->running())
-        process_->stop(SIGTERM);
-    removeTree(home_);
-}
-
-std::string WestonWithXwayland::log() const
-{
-    return process_->standardOutput() + process_->standardError();
+    if (displayName_.empty())
+        fail("weston did not offer XWayland");
 }
 
 } // namespace harness

@@ -343,31 +343,30 @@ void XClient::resize(WindowId window, int width, int height)
     sync();
 }
 
-void XClient::requestClose(WindowId window)
+void XClient::sendClientMessage(WindowId to, long mask, WindowId about, const char *type,
+                                long first, long second)
 {
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = atom("WM_PROTOCOLS");
+    event.xclient.window = about;
+    event.xclient.message_type = atom(type);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(atom("WM_DELETE_WINDOW"));
-    event.xclient.data.l[1] = CurrentTime;
-    withoutErrors([&] { XSendEvent(display_, window, False, NoEventMask, &event); });
+    event.xclient.data.l[0] = first;
+    event.xclient.data.l[1] = second;
+    withoutErrors([&] { XSendEvent(display_, to, False, mask, &event); });
+}
+
+void XClient::requestClose(WindowId window)
+{
+    sendClientMessage(window, NoEventMask, window, "WM_PROTOCOLS",
+                      static_cast<long>(atom("WM_DELETE_WINDOW")), CurrentTime);
 }
 
 void XClient::requestCloseThroughWindowManager(WindowId window)
 {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = atom("_NET_CLOSE_WINDOW");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = CurrentTime;
-    event.xclient.data.l[1] = 2; // from a pager or task bar: the user's own request
-    withoutErrors([&] {
-        XSendEvent(display_, root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &event);
-    });
+    // Source 2: from a pager or task bar, that is at the user's own request.
+    sendClientMessage(root(), SubstructureRedirectMask | SubstructureNotifyMask, window,
+                      "_NET_CLOSE_WINDOW", CurrentTime, 2);
 }
 
 WindowId XClient::createCover(int x, int y, int width, int height, Rgb colour)

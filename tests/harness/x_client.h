@@ -111,6 +111,10 @@ class XClient {
 
   private:
     template <typename Request> bool withoutErrors(Request &&request);
+    // Sends a ClientMessage of `type` about `about` to `to`'s clients that
+    // selected `mask`, with two data words.
+    void sendClientMessage(WindowId to, long mask, WindowId about, const char *type, long first,
+                           long second);
 
     _XDisplay *display_ = nullptr;
     std::vector<WindowId> created_;
