@@ -142,6 +142,7 @@ ChildProcess::ChildProcess(const Options &options)
     std::vector<char *> environmentPointers = cStrings(environment);
     const pid_t parent = getpid();
 
+    startedAt_ = Clock::now();
     pid_ = fork();
     if (pid_ < 0) {
         closeStaged();

@@ -41,6 +41,8 @@ class ChildProcess {
     ChildProcess &operator=(const ChildProcess &) = delete;
 
     pid_t pid() const { return pid_; }
+    // When the child was forked, for timing it from its very start.
+    Clock::time_point startedAt() const { return startedAt_; }
 
     // Reaps the child if it has ended; true while it runs.
     bool running();
@@ -54,6 +56,7 @@ class ChildProcess {
 
   private:
     pid_t pid_ = -1;
+    Clock::time_point startedAt_;
     std::optional<ExitStatus> status_;
     std::filesystem::path captureDir_;
 };

@@ -264,14 +264,22 @@ std::optional<WindowGeometry> XClient::geometry(WindowId window)
     return result;
 }
 
-std::optional<GlxVisual> XClient::glxVisual(WindowId window)
+std::optional<unsigned long> XClient::visualId(WindowId window)
 {
     XWindowAttributes attributes{};
     if (!withoutErrors([&] { XGetWindowAttributes(display_, window, &attributes); }) ||
         attributes.visual == nullptr)
         return std::nullopt;
+    return XVisualIDFromVisual(attributes.visual);
+}
+
+std::optional<GlxVisual> XClient::glxVisual(WindowId window)
+{
+    const auto id = visualId(window);
+    if (!id)
+        return std::nullopt;
     XVisualInfo wanted{};
-    wanted.visualid = XVisualIDFromVisual(attributes.visual);
+    wanted.visualid = *id;
     int count = 0;
     std::unique_ptr<XVisualInfo, XFreeDeleter> info(
         XGetVisualInfo(display_, VisualIDMask, &wanted, &count));

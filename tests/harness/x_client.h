@@ -76,6 +76,8 @@ class XClient {
     // around it, or the window itself where there is none.
     std::optional<WindowId> topLevelAncestor(WindowId window);
     std::optional<WindowGeometry> geometry(WindowId window);
+    // The id of the window's visual; nothing when the window is gone.
+    std::optional<unsigned long> visualId(WindowId window);
     // Nothing when the window is gone or its visual has no OpenGL support.
     std::optional<GlxVisual> glxVisual(WindowId window);
     std::optional<SizeHints> sizeHints(WindowId window);

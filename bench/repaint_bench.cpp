@@ -1,0 +1,137 @@
+// The cost of one repaint of the picture, in process: displayScene followed by
+// glFinish, against the floor of clearing the window alone (glClear and
+// glFinish), at 640x480 and at 3840x2160. Each size has a GLUT window of its
+// own on a private Xvfb, set up as the program sets up its one window.
+//
+// A Google Benchmark program: the usual --benchmark_* options apply.
+#include "harness/xvfb_server.h"
+#include "scene.h"
+
+#include <GL/glut.h>
+#if __has_include(<GL/freeglut_ext.h>)
+#include <GL/freeglut_ext.h>
+#endif
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+using Size = std::pair<int, int>;
+constexpr std::array<Size, 2> kSizes{{{640, 480}, {3840, 2160}}};
+
+// The GLUT window of each size.
+std::map<Size, int> &windows()
+{
+    static std::map<Size, int> bySize;
+    return bySize;
+}
+
+void makeCurrent(const benchmark::State &state)
+{
+    glutSetWindow(
+        windows().at({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}));
+}
+
+void reportFrames(benchmark::State &state)
+{
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pixels"] = static_cast<double>(state.range(0) * state.range(1));
+}
+
+void displaySceneAndFinish(benchmark::State &state)
+{
+    makeCurrent(state);
+    for (auto _ : state) {
+        displayScene();
+        glFinish();
+    }
+    reportFrames(state);
+}
+
+void clearAndFinish(benchmark::State &state)
+{
+    makeCurrent(state);
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+    }
+    reportFrames(state);
+}
+
+void registerBenchmarks()
+{
+    for (const auto &[width, height] : kSizes) {
+        benchmark::RegisterBenchmark("displayScene", displaySceneAndFinish)
+            ->Args({width, height})
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("clearOnly", clearAndFinish)
+            ->Args({width, height})
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+
+    harness::XvfbServer::Options screen;
+    screen.width = 4096;
+    screen.height = 2304;
+    std::unique_ptr<harness::XvfbServer> server;
+    try {
+        server = std::make_unique<harness::XvfbServer>(screen);
+    } catch (const std::exception &error) {
+        std::cerr << "repaint_bench: " << error.what() << "\n";
+        return 1;
+    }
+    std::string display = server->displayName();
+    std::array<char *, 4> glutArguments{const_cast<char *>("repaint_bench"),
+                                        const_cast<char *>("-display"), display.data(), nullptr};
+    int glutCount = 3;
+    glutInit(&glutCount, glutArguments.data());
+    glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
+    for (const auto &size : kSizes) {
+        glutInitWindowSize(size.first, size.second);
+        glutInitWindowPosition(0, 0);
+        windows()[size] = glutCreateWindow("my first attemp");
+        glutDisplayFunc([] {}); // the benchmark paints; GLUT need not
+        initDrawingState();
+    }
+#if defined(FREEGLUT)
+    // Let the windows be mapped, as the program's is before it paints.
+    for (int round = 0; round < 10; ++round)
+        glutMainLoopEvent();
+#endif
+
+    // The driver compiles its code for a drawing state on first use; that is
+    // start-up, not repaint.
+    for (const auto &[size, window] : windows()) {
+        glutSetWindow(window);
+        for (int frame = 0; frame < 5; ++frame) {
+            displayScene();
+            glClear(GL_COLOR_BUFFER_BIT);
+            glFinish();
+        }
+    }
+
+    registerBenchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+#if defined(FREEGLUT)
+    glutExit(); // leave the server before it goes
+#endif
+    return 0;
+}
