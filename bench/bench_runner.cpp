@@ -49,6 +49,7 @@ struct Settings {
     int memoryRuns = 3;
     int resizes = 40;
     milliseconds idle{3000};
+    milliseconds longIdle{40000};       // longer than GLUT's longest sleep; 0 to skip
     const char *repaintMinTime = "0.2"; // seconds for each repaint benchmark
     int repaintRepetitions = 20;        // interleaved at random; medians reported
     std::string jsonPath;
@@ -65,6 +66,7 @@ Settings parseArguments(int argc, char **argv)
             settings.memoryRuns = 1;
             settings.resizes = 4;
             settings.idle = milliseconds(500);
+            settings.longIdle = milliseconds(0);
             settings.repaintMinTime = "0.02";
             settings.repaintRepetitions = 2;
         } else if (argument == "--json" && i + 1 < argc) {
@@ -272,6 +274,27 @@ json measureRunning(const Settings &settings, const Subject &subject, unsigned l
             {"resizes", settings.resizes}};
 }
 
+// Wake-ups over a long quiet time, of both subjects at once.
+json measureLongIdle(const Settings &settings, const Subject &program, const Subject &floor)
+{
+    if (settings.longIdle.count() == 0)
+        return nullptr;
+    Scratch scratch;
+    Shown shownProgram(program, scratch);
+    Shown shownFloor(floor, scratch);
+    const auto programBefore = readCounters(shownProgram.pid());
+    const auto floorBefore = readCounters(shownFloor.pid());
+    std::this_thread::sleep_for(settings.longIdle);
+    const auto programAfter = readCounters(shownProgram.pid());
+    const auto floorAfter = readCounters(shownFloor.pid());
+    return {
+        {"seconds", std::chrono::duration<double>(settings.longIdle).count()},
+        {"program_context_switches", programAfter.contextSwitches - programBefore.contextSwitches},
+        {"floor_context_switches", floorAfter.contextSwitches - floorBefore.contextSwitches},
+        {"program_cpu_ticks", programAfter.cpuTicks - programBefore.cpuTicks},
+        {"floor_cpu_ticks", floorAfter.cpuTicks - floorBefore.cpuTicks}};
+}
+
 json measureRepaint(const Settings &settings)
 {
     harness::ChildProcess::Options options;
@@ -297,12 +320,13 @@ json measureRepaint(const Settings &settings)
         std::getline(name, width, '/');
         std::getline(name, height, '/');
         auto &size = sizes[width.append("x").append(height)];
-        size[function + "_us"] = entry.at("real_time").get<double>();
-        size[function + "_fps"] = entry.at("fps").get<double>();
+        if (function == "sceneOverClear") {
+            size["ratio"] = entry.at("ratio").get<double>();
+        } else {
+            size[function + "_us"] = entry.at("real_time").get<double>();
+            size[function + "_fps"] = entry.at("fps").get<double>();
+        }
     }
-    for (auto &&[name, size] : sizes.items())
-        size["ratio"] =
-            size.at("displayScene_us").get<double>() / size.at("clearOnly_us").get<double>();
     return {{"sizes", sizes}, {"repetitions", settings.repaintRepetitions}, {"target_ratio", 1.10}};
 }
 
@@ -357,6 +381,14 @@ void printTable(const json &results)
     rows.push_back({"idle context switches (wake-ups)",
                     format("%.0f", program.at("idle_context_switches")),
                     format("%.0f", floor.at("idle_context_switches")), "", "0"});
+    if (const auto &longIdle = results.at("long_idle"); !longIdle.is_null()) {
+        rows.push_back({"idle context switches over " + format("%.0f s", longIdle.at("seconds")),
+                        format("%.0f", longIdle.at("program_context_switches")),
+                        format("%.0f", longIdle.at("floor_context_switches")), "", ""});
+        rows.push_back({"idle CPU ticks over " + format("%.0f s", longIdle.at("seconds")),
+                        format("%.0f", longIdle.at("program_cpu_ticks")),
+                        format("%.0f", longIdle.at("floor_cpu_ticks")), "", ""});
+    }
     rows.push_back({"peak resident memory",
                     format("%.1f MiB", program.at("peak_resident_kib").get<double>() / 1024),
                     format("%.1f MiB", floor.at("peak_resident_kib").get<double>() / 1024),
@@ -392,8 +424,9 @@ void printTable(const json &results)
     std::cout << "\nstart-up: median of " << start.at("pairs").get<int>()
               << " pairwise ratios, runs interleaved after warm-ups; repaint: medians of "
               << results.at("repaint").at("repetitions").get<int>()
-              << " repetitions interleaved at random; resize: " << program.at("resizes").get<int>()
-              << " resizes\n";
+              << " repetitions interleaved at random, the ratio from frames taken in turn; "
+                 "resize: "
+              << program.at("resizes").get<int>() << " resizes\n";
 }
 
 } // namespace
@@ -414,6 +447,9 @@ int main(int argc, char **argv)
         results["program"] = measureRunning(settings, program, &programVisual);
         results["floor"] = measureRunning(settings, floor, &floorVisual);
         results["visuals"] = programVisual == floorVisual ? "the same" : "different";
+        if (settings.longIdle.count() != 0)
+            std::cerr << "bench: a long idle time\n";
+        results["long_idle"] = measureLongIdle(settings, program, floor);
         std::cerr << "bench: repaint\n";
         results["repaint"] = measureRepaint(settings);
         results["renderer"] = "Mesa on Xvfb";

@@ -1,6 +1,7 @@
 // The cost of one repaint of the picture, in process: displayScene followed by
 // glFinish, against the floor of clearing the window alone (glClear and
-// glFinish), at 640x480 and at 3840x2160. Each size has a GLUT window of its
+// glFinish), at 640x480 and at 3840x2160: each alone, and both in turn for
+// their ratio. Each size has a GLUT window of its
 // own on a private Xvfb, set up as the program sets up its one window.
 //
 // A Google Benchmark program: the usual --benchmark_* options apply.
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -65,6 +67,36 @@ void clearAndFinish(benchmark::State &state)
     reportFrames(state);
 }
 
+// Both, frame by frame in turn (in ABBA order), so that whatever drifts
+// during the run weighs on both alike; reports the ratio of their total times.
+void sceneOverClear(benchmark::State &state)
+{
+    makeCurrent(state);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration scene{}, clear{};
+    auto timed = [](auto &&frame) {
+        const auto start = Clock::now();
+        frame();
+        glFinish();
+        return Clock::now() - start;
+    };
+    auto paint = [] { displayScene(); };
+    auto clearOnly = [] { glClear(GL_COLOR_BUFFER_BIT); };
+    bool sceneFirst = true;
+    for (auto _ : state) {
+        if (sceneFirst) {
+            scene += timed(paint);
+            clear += timed(clearOnly);
+        } else {
+            clear += timed(clearOnly);
+            scene += timed(paint);
+        }
+        sceneFirst = !sceneFirst;
+    }
+    state.counters["ratio"] =
+        std::chrono::duration<double>(scene).count() / std::chrono::duration<double>(clear).count();
+}
+
 void registerBenchmarks()
 {
     for (const auto &[width, height] : kSizes) {
@@ -73,6 +105,10 @@ void registerBenchmarks()
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark("clearOnly", clearAndFinish)
+            ->Args({width, height})
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("sceneOverClear", sceneOverClear)
             ->Args({width, height})
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
