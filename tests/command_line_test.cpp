@@ -1,21 +1,8 @@
 #include "program_fixture.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
-
-// A display that no server serves: high above the numbers that servers pick
-// for themselves, and with neither a socket nor a lock file.
-std::string unservedDisplay()
-{
-    for (int number = 1000;; ++number) {
-        const auto socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        const auto lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        if (!std::filesystem::exists(socket) && !std::filesystem::exists(lock))
-            return ":" + std::to_string(number);
-    }
-}
 
 // Arguments that GLUT takes as its own or that nobody knows: the window and
 // its picture stay exactly as without them.

@@ -1,6 +1,7 @@
 #include "program_fixture.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 std::unique_ptr<harness::ChildProcess>
@@ -57,6 +58,16 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
         return ::testing::AssertionFailure()
                << status->describe() << ", having printed \"" << said << "\"";
     return ::testing::AssertionSuccess();
+}
+
+std::string unservedDisplay()
+{
+    for (int number = 1000;; ++number) {
+        const auto socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        const auto lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        if (!std::filesystem::exists(socket) && !std::filesystem::exists(lock))
+            return ":" + std::to_string(number);
+    }
 }
 
 std::string rendererOn(const std::string &display, const std::vector<std::string> &environment)

@@ -27,6 +27,10 @@ inline constexpr harness::milliseconds kBudget(15000);
 ::testing::AssertionResult closesCleanly(harness::XClient &x, harness::WindowId window,
                                          harness::ChildProcess &program);
 
+// A display that no server serves: high above the numbers that servers pick
+// for themselves, and with neither a socket nor a lock file.
+std::string unservedDisplay();
+
 // The OpenGL renderer that a program gets on `display` with `environment`.
 std::string rendererOn(const std::string &display, const std::vector<std::string> &environment);
 

@@ -42,15 +42,6 @@ harness::Completed run(std::vector<std::string> argv, const std::optional<std::s
     return harness::runToEnd(options, kScriptBudget);
 }
 
-// A display that nothing serves.
-std::string unservedDisplay()
-{
-    for (int number = 1000;; ++number)
-        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) &&
-            !std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-            return ":" + std::to_string(number);
-}
-
 // Runs an installed copy of the program on a private server and checks its
 // picture and its exit when the window is closed.
 void expectWorkingProgram(const std::filesystem::path &binary)

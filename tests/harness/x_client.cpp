@@ -217,8 +217,6 @@ std::optional<SizeHints> XClient::sizeHints(WindowId window)
     SizeHints result;
     result.userPosition = (hints.flags & USPosition) != 0;
     result.userSize = (hints.flags & USSize) != 0;
-    result.programPosition = (hints.flags & PPosition) != 0;
-    result.programSize = (hints.flags & PSize) != 0;
     return result;
 }
 
@@ -295,7 +293,6 @@ std::optional<GlxVisual> XClient::glxVisual(WindowId window)
     visual.rgba = config(GLX_RGBA) == 1;
     visual.doubleBuffered = config(GLX_DOUBLEBUFFER) == 1;
     visual.colourBits = config(GLX_RED_SIZE) + config(GLX_GREEN_SIZE) + config(GLX_BLUE_SIZE);
-    visual.alphaBits = config(GLX_ALPHA_SIZE);
     return visual;
 }
 

@@ -23,7 +23,6 @@ struct GlxVisual {
     bool rgba = false;
     bool doubleBuffered = false;
     int colourBits = 0; // red + green + blue
-    int alphaBits = 0;
 };
 
 struct WindowGeometry {
@@ -41,8 +40,6 @@ struct WindowGeometry {
 struct SizeHints {
     bool userPosition = false;
     bool userSize = false;
-    bool programPosition = false;
-    bool programSize = false;
 };
 
 // The tests' own connection to an X server, for looking at and acting on
@@ -107,11 +104,10 @@ class XClient {
     WindowId createCover(int x, int y, int width, int height, Rgb colour);
     void destroy(WindowId window);
 
+  private:
     // Waits until the server has handled everything sent so far.
     void sync();
     unsigned long atom(const char *name); // Xlib's Atom
-
-  private:
     template <typename Request> bool withoutErrors(Request &&request);
     // Sends a ClientMessage of `type` about `about` to `to`'s clients that
     // selected `mask`, with two data words.
