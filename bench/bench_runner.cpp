@@ -15,7 +15,9 @@
 // each, to show that the benchmarks work, not to judge the figures.
 #include "harness/child_process.h"
 #include "harness/expected_picture.h"
+#include "harness/proc.h"
 #include "harness/program.h"
+#include "harness/renderer.h"
 #include "harness/x_client.h"
 #include "harness/xvfb_server.h"
 
@@ -172,37 +174,6 @@ json measureStartUp(const Settings &settings, const Subject &program, const Subj
             {"target_ratio", 1.05}};
 }
 
-struct ProcessCounters {
-    long long cpuTicks = 0;
-    long long contextSwitches = 0;
-    long long peakResidentKiB = 0;
-};
-
-ProcessCounters readCounters(pid_t pid)
-{
-    ProcessCounters counters;
-    const std::string proc = "/proc/" + std::to_string(pid);
-    std::ifstream stat(proc + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // pid (name) state ppid ... utime is field 14, stime field 15.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    const std::vector<std::string> values((std::istream_iterator<std::string>(fields)),
-                                          std::istream_iterator<std::string>());
-    if (values.size() > 12)
-        counters.cpuTicks = std::stoll(values[11]) + std::stoll(values[12]);
-    std::ifstream status(proc + "/status");
-    for (std::string entry; std::getline(status, entry);) {
-        auto value = [&](const char *key) {
-            return entry.rfind(key, 0) == 0 ? std::stoll(entry.substr(std::strlen(key))) : 0LL;
-        };
-        counters.contextSwitches += value("voluntary_ctxt_switches:");
-        counters.contextSwitches += value("nonvoluntary_ctxt_switches:");
-        counters.peakResidentKiB += value("VmHWM:");
-    }
-    return counters;
-}
-
 // One subject running with its picture shown, on a server of its own.
 class Shown {
   public:
@@ -212,9 +183,11 @@ class Shown {
         options.argv = {subject.binary};
         options.environment = scratch.environment(server_.displayName());
         process_ = std::make_unique<harness::ChildProcess>(options);
-        window_ = x_.waitForWindow(harness::kWindowTitle, kBudget);
-        if (!x_.waitForPicture(window_, harness::expectedPicture(640, 480), kBudget).empty())
-            throw std::runtime_error(std::string(subject.name) + " did not show its picture");
+        const auto first = harness::waitForFirstPicture(x_, *process_, kBudget);
+        window_ = first.window;
+        if (!first.difference.empty())
+            throw std::runtime_error(std::string(subject.name) +
+                                     " did not show its picture: " + first.difference);
     }
     ~Shown() { x_.requestClose(window_); }
     Shown(const Shown &) = delete;
@@ -240,10 +213,10 @@ json measureRunning(const Settings &settings, const Subject &subject, unsigned l
         Shown shown(subject, scratch);
         if (const auto id = shown.x().visualId(shown.window()))
             *visual = *id;
-        const auto before = readCounters(shown.pid());
+        const auto before = harness::readCounters(shown.pid());
         // Nothing happens for this long: any tick or switch is a wake-up.
         std::this_thread::sleep_for(settings.idle);
-        const auto after = readCounters(shown.pid());
+        const auto after = harness::readCounters(shown.pid());
         idleTicks.push_back(static_cast<double>(after.cpuTicks - before.cpuTicks));
         idleSwitches.push_back(static_cast<double>(after.contextSwitches - before.contextSwitches));
         peaks.push_back(static_cast<double>(after.peakResidentKiB));
@@ -282,11 +255,11 @@ json measureLongIdle(const Settings &settings, const Subject &program, const Sub
     Scratch scratch;
     Shown shownProgram(program, scratch);
     Shown shownFloor(floor, scratch);
-    const auto programBefore = readCounters(shownProgram.pid());
-    const auto floorBefore = readCounters(shownFloor.pid());
+    const auto programBefore = harness::readCounters(shownProgram.pid());
+    const auto floorBefore = harness::readCounters(shownFloor.pid());
     std::this_thread::sleep_for(settings.longIdle);
-    const auto programAfter = readCounters(shownProgram.pid());
-    const auto floorAfter = readCounters(shownFloor.pid());
+    const auto programAfter = harness::readCounters(shownProgram.pid());
+    const auto floorAfter = harness::readCounters(shownFloor.pid());
     return {
         {"seconds", std::chrono::duration<double>(settings.longIdle).count()},
         {"program_context_switches", programAfter.contextSwitches - programBefore.contextSwitches},
@@ -328,18 +301,6 @@ json measureRepaint(const Settings &settings)
         }
     }
     return {{"sizes", sizes}, {"repetitions", settings.repaintRepetitions}, {"target_ratio", 1.10}};
-}
-
-std::string machineDescription()
-{
-    std::ifstream cpuinfo("/proc/cpuinfo");
-    std::string model = "unknown processor";
-    for (std::string line; std::getline(cpuinfo, line);)
-        if (line.rfind("model name", 0) == 0) {
-            model = line.substr(line.find(':') + 2);
-            break;
-        }
-    return model + ", " + std::to_string(std::thread::hardware_concurrency()) + " cores";
 }
 
 std::string format(const char *pattern, double value)
@@ -439,7 +400,7 @@ int main(int argc, char **argv)
         const Subject floor{"bare_glx", BARE_GLX_BINARY};
 
         json results;
-        results["machine"] = machineDescription();
+        results["machine"] = harness::machineDescription();
         std::cerr << "bench: start-up (" << settings.pairs << " pairs)\n";
         results["start_up"] = measureStartUp(settings, program, floor);
         std::cerr << "bench: idle, memory and resizes\n";
@@ -452,16 +413,9 @@ int main(int argc, char **argv)
         results["long_idle"] = measureLongIdle(settings, program, floor);
         std::cerr << "bench: repaint\n";
         results["repaint"] = measureRepaint(settings);
-        results["renderer"] = "Mesa on Xvfb";
         {
             harness::XvfbServer server;
-            harness::ChildProcess::Options options;
-            options.argv = {GL_RENDERER_TOOL};
-            options.environment = {"DISPLAY=" + server.displayName(),
-                                   "MESA_SHADER_CACHE_DISABLE=true"};
-            const auto renderer = harness::runToEnd(options, kBudget);
-            if (renderer.status.exitedWith(0))
-                results["renderer"] = renderer.output.substr(0, renderer.output.find('\n'));
+            results["renderer"] = harness::rendererOn(server.displayName());
         }
 
         printTable(results);

@@ -5,7 +5,7 @@
 // own on a private Xvfb, set up as the program sets up its one window.
 //
 // A Google Benchmark program: the usual --benchmark_* options apply.
-#include "harness/xvfb_server.h"
+#include "harness/glut_display.h"
 #include "scene.h"
 
 #include <GL/glut.h>
@@ -126,18 +126,13 @@ int main(int argc, char **argv)
     harness::XvfbServer::Options screen;
     screen.width = 4096;
     screen.height = 2304;
-    std::unique_ptr<harness::XvfbServer> server;
+    std::unique_ptr<harness::GlutDisplay> glut;
     try {
-        server = std::make_unique<harness::XvfbServer>(screen);
+        glut = std::make_unique<harness::GlutDisplay>("repaint_bench", screen);
     } catch (const std::exception &error) {
         std::cerr << "repaint_bench: " << error.what() << "\n";
         return 1;
     }
-    std::string display = server->displayName();
-    std::array<char *, 4> glutArguments{const_cast<char *>("repaint_bench"),
-                                        const_cast<char *>("-display"), display.data(), nullptr};
-    int glutCount = 3;
-    glutInit(&glutCount, glutArguments.data());
     glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
     for (const auto &size : kSizes) {
         glutInitWindowSize(size.first, size.second);
@@ -166,8 +161,5 @@ int main(int argc, char **argv)
     registerBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-#if defined(FREEGLUT)
-    glutExit(); // leave the server before it goes
-#endif
     return 0;
 }

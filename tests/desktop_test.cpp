@@ -1,6 +1,7 @@
 // The program on the desktops and drivers that users have: under a
 // reparenting window manager, under XWayland, and on another Mesa driver.
 #include "harness/desktops.h"
+#include "harness/renderer.h"
 #include "program_fixture.h"
 
 namespace {
@@ -77,7 +78,7 @@ TEST_F(ProgramTest, PictureIsExactOnMesasSoftpipeDriver)
 {
     const std::vector<std::string> softpipe{"GALLIUM_DRIVER=softpipe"};
     // Else the test would pass on the default driver without saying so.
-    ASSERT_NE(rendererOn(server_.displayName(), softpipe).find("softpipe"), std::string::npos);
+    ASSERT_NE(harness::rendererOn(server_.displayName(), softpipe).find("softpipe"), std::string::npos);
 
     program_ = harness::startProgram({THREEPOINTS_BINARY, {}, server_.displayName(), softpipe});
     window_ = x_.waitForWindow(harness::kWindowTitle, kBudget);

@@ -1,13 +1,10 @@
 // The drawing state and the painting of the picture, driven directly in a real
 // GLUT window on a private X server.
 #include "harness/expected_picture.h"
-#include "harness/xvfb_server.h"
+#include "harness/glut_display.h"
 #include "scene.h"
 
 #include <GL/glut.h>
-#if __has_include(<GL/freeglut_ext.h>)
-#include <GL/freeglut_ext.h>
-#endif
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,26 +18,16 @@ class GlutWindow : public ::testing::Environment {
   public:
     void SetUp() override
     {
-        server_ = std::make_unique<harness::XvfbServer>();
-        std::string display = server_->displayName();
-        std::array<char *, 4> argv{const_cast<char *>("drawing_state_tests"),
-                                   const_cast<char *>("-display"), display.data(), nullptr};
-        int argc = 3;
-        glutInit(&argc, argv.data());
+        glut_ = std::make_unique<harness::GlutDisplay>("drawing_state_tests");
         glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
         glutInitWindowSize(640, 480);
         glutCreateWindow("drawing state");
     }
 
-    void TearDown() override
-    {
-#if defined(FREEGLUT)
-        glutExit(); // leave the server before it goes
-#endif
-    }
+    void TearDown() override { glut_.reset(); }
 
   private:
-    std::unique_ptr<harness::XvfbServer> server_;
+    std::unique_ptr<harness::GlutDisplay> glut_;
 };
 
 // Everything that initDrawingState sets and displayScene relies on.

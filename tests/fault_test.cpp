@@ -1,4 +1,5 @@
 // The program when things go wrong around it.
+#include "harness/proc.h"
 #include "program_fixture.h"
 
 #include <csignal>
@@ -55,7 +56,7 @@ TEST_F(ProgramTest, StormOfResizesEndsInTheExactPictureWithoutGrowing)
     constexpr int kLargestWidth = 1900, kLargestHeight = 1380;
     x_.resize(window_, kLargestWidth, kLargestHeight);
     ASSERT_TRUE(showsPicture(kLargestWidth, kLargestHeight));
-    const long before = harness::residentKiB(program_->pid());
+    const long long before = harness::readCounters(program_->pid()).residentKiB;
     ASSERT_GT(before, 0);
 
     // A fixed seed, so that a failure can be replayed.
@@ -70,7 +71,7 @@ TEST_F(ProgramTest, StormOfResizesEndsInTheExactPictureWithoutGrowing)
     x_.resize(window_, 777, 555);
     ASSERT_TRUE(showsPicture(777, 555));
 
-    const long after = harness::residentKiB(program_->pid());
+    const long long after = harness::readCounters(program_->pid()).residentKiB;
     // One more window-sized buffer at the largest size is 10 MiB; a leak per
     // resize would be hundreds of times that.
     EXPECT_LT(after - before, 16 * 1024) << before << " KiB before, " << after << " KiB after";

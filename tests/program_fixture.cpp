@@ -14,7 +14,7 @@ ProgramTest::launch(const std::vector<std::string> &arguments,
 void ProgramTest::start(const std::vector<std::string> &arguments)
 {
     program_ = launch(arguments, server_.displayName());
-    window_ = x_.waitForWindow(harness::kWindowTitle, kBudget);
+    window_ = harness::waitForFirstPicture(x_, *program_, kBudget).window;
 }
 
 ::testing::AssertionResult ProgramTest::showsPicture(int width, int height)
@@ -68,16 +68,4 @@ std::string unservedDisplay()
         if (!std::filesystem::exists(socket) && !std::filesystem::exists(lock))
             return ":" + std::to_string(number);
     }
-}
-
-std::string rendererOn(const std::string &display, const std::vector<std::string> &environment)
-{
-    harness::ChildProcess::Options options;
-    options.argv = {GL_RENDERER_TOOL};
-    options.environment = {"DISPLAY=" + display, "MESA_SHADER_CACHE_DISABLE=true"};
-    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
-    const auto result = harness::runToEnd(options, kBudget);
-    if (!result.status.exitedWith(0))
-        throw std::runtime_error("gl_renderer failed: " + result.error);
-    return result.output;
 }

@@ -31,9 +31,6 @@ inline constexpr harness::milliseconds kBudget(15000);
 // for themselves, and with neither a socket nor a lock file.
 std::string unservedDisplay();
 
-// The OpenGL renderer that a program gets on `display` with `environment`.
-std::string rendererOn(const std::string &display, const std::vector<std::string> &environment);
-
 // Each test gets a private X server of its own; the program is started on it
 // with a clean environment.
 class ProgramTest : public ::testing::Test {
@@ -42,10 +39,8 @@ class ProgramTest : public ::testing::Test {
     static std::unique_ptr<harness::ChildProcess> launch(const std::vector<std::string> &arguments,
                                                          const std::optional<std::string> &display);
 
-    // Starts the program on the private server and waits for its window.
-    // Tests resize the window only once it shows its first picture: with
-    // Mesa's software driver, a resize that arrives before the first paint
-    // can leave that paint drawn at the old size until the next exposure.
+    // Starts the program on the private server and waits for its window and
+    // its first picture, after which it may be resized.
     void start(const std::vector<std::string> &arguments = {});
 
     // Waits for the exact picture at the given size in the program's window;

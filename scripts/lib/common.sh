@@ -1,11 +1,21 @@
 # Sourced by the scripts: where the project and its builds live, and how to
-# configure and build them. Not a command of its own.
+# set up, configure and build them. Not a command of its own.
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build_dir=${THREEPOINTS_BUILD_DIR:-$repo_root/build}
 sanitize_build_dir=${THREEPOINTS_SANITIZE_BUILD_DIR:-$repo_root/build-sanitize}
 sanitize_options=(-DTHREEPOINTS_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 jobs=$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
+
+# What a person runs: the program, the snapshot tool and the display probe.
+run_targets=(threepoints snapshot display_reachable)
+
+# setup [--test] [--bench] [--lint]: installs what those roles need. Skipped
+# when THREEPOINTS_NO_SETUP is set, as the tests do that run the scripts.
+setup() {
+    [[ -n ${THREEPOINTS_NO_SETUP:-} ]] && return 0
+    "$repo_root/scripts/setup" "$@"
+}
 
 # Runs a command with its output kept in a log that is shown only when the
 # command fails.
@@ -20,19 +30,32 @@ quietly() {
     fi
 }
 
-# configure DIR [CMake options...]: configures a build with tests. Under CI,
-# compiler warnings are errors.
+# configure DIR [CMake options...]: configures a build. Under CI, compiler
+# warnings are errors.
 configure() {
     local dir=$1
     shift
-    local options=(-DBUILD_TESTING=ON "$@")
+    local options=("$@")
     [[ -n ${CI:-} ]] && options+=(-DTHREEPOINTS_WERROR=ON)
     quietly "$dir/configure.log" cmake -S "$repo_root" -B "$dir" --log-level=WARNING "${options[@]}"
 }
 
-# configure_and_build DIR [CMake options...]: configures, then builds
-# incrementally.
-configure_and_build() {
-    configure "$@"
-    quietly "$1/build.log" cmake --build "$1" --parallel "$jobs"
+# configure_for_running DIR: a build that has the program and its tools. An
+# existing build keeps its settings (a test build has them too); a new one is
+# configured without the tests, which need more than running does.
+configure_for_running() {
+    if [[ -f $1/CMakeCache.txt ]]; then
+        configure "$1"
+    else
+        configure "$1" -DBUILD_TESTING=OFF
+    fi
+}
+
+# build DIR [TARGET...]: builds incrementally, everything or just the targets.
+build() {
+    local dir=$1
+    shift
+    local targets=()
+    [[ $# -gt 0 ]] && targets=(--target "$@")
+    quietly "$dir/build.log" cmake --build "$dir" --parallel "$jobs" "${targets[@]}"
 }

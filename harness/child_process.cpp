@@ -73,15 +73,6 @@ Completed runToEnd(const ChildProcess::Options &options, milliseconds budget)
     return {*status, process.standardOutput(), process.standardError()};
 }
 
-long residentKiB(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
 std::filesystem::path findOnPath(const std::string &name)
 {
     const char *path = std::getenv("PATH");

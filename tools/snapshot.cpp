@@ -146,41 +146,27 @@ int snapshot(const Request &request)
     checkWritable(request.output);
     harness::stopWaitingOnSignals();
 
-    const int width = request.size ? request.size->first : 640;
-    const int height = request.size ? request.size->second : 480;
-    harness::XvfbServer::Options screen; // room for the window at (100, 150)
-    screen.width = std::max(screen.width, 100 + width);
-    screen.height = std::max(screen.height, 150 + height);
+    const int width = request.size ? request.size->first : harness::kWindowWidth;
+    const int height = request.size ? request.size->second : harness::kWindowHeight;
+    harness::XvfbServer::Options screen; // room for the window where it opens
+    screen.width = std::max(screen.width, harness::kWindowX + width);
+    screen.height = std::max(screen.height, harness::kWindowY + height);
     harness::XvfbServer server(screen);
     checkInterrupted();
 
     const auto program = harness::startProgram(
         {request.program, request.programArguments, server.displayName(), {}});
     harness::XClient x(server.displayName());
-    std::optional<harness::WindowId> found;
-    harness::pollUntil(
-        [&] {
-            found = x.findViewableWindow(harness::kWindowTitle);
-            return found || !program->running();
-        },
-        request.budget, harness::milliseconds(10));
-    checkInterrupted();
-    if (!found) {
-        if (const auto status = program->waitForExit(harness::milliseconds(0))) {
-            const std::string said = firstLine(program->standardError());
-            throw std::runtime_error("the program " + status->describe() +
-                                     " before it showed a window" +
-                                     (said.empty() ? "" : ": " + said));
-        }
-        throw std::runtime_error("no window appeared within " +
-                                 std::to_string(request.budget.count() / 1000) + " s");
+    harness::FirstPicture first;
+    try {
+        first = harness::waitForFirstPicture(x, *program, request.budget);
+    } catch (const std::exception &) {
+        checkInterrupted(); // an interrupt ends the wait as if nothing came
+        throw;
     }
-    const harness::WindowId window = *found;
-    // Resized only once the first picture is there: with Mesa's software
-    // driver, a resize before the first paint can leave that paint drawn at
-    // the old size.
-    std::string difference =
-        x.waitForPicture(window, harness::expectedPicture(640, 480), request.budget);
+    checkInterrupted();
+    const harness::WindowId window = first.window;
+    std::string difference = first.difference;
     if (request.size && difference.empty()) {
         x.resize(window, width, height);
         difference =

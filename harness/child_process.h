@@ -72,10 +72,6 @@ struct Completed {
 // started or does not end within the budget (it is killed then).
 Completed runToEnd(const ChildProcess::Options &options, milliseconds budget);
 
-// The resident memory of a running process in KiB, from /proc; -1 when it
-// cannot be read.
-long residentKiB(pid_t pid);
-
 // The full path of `name` found on PATH, or an empty path.
 std::filesystem::path findOnPath(const std::string &name);
 

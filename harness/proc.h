@@ -1,0 +1,31 @@
+#ifndef THREEPOINTS_HARNESS_PROC_H
+#define THREEPOINTS_HARNESS_PROC_H
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace harness {
+
+// What the kernel counts for a process, from /proc/PID/stat and status.
+struct ProcessCounters {
+    long long cpuTicks = 0;        // user + system time, in clock ticks
+    long long contextSwitches = 0; // voluntary + involuntary
+    long long residentKiB = 0;     // VmRSS
+    long long peakResidentKiB = 0; // VmHWM
+};
+
+// The counters of a running process; all -1 when it cannot be read (it has
+// gone, say).
+ProcessCounters readCounters(pid_t pid);
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> childrenOf(pid_t parent);
+
+// The processor's model name and the number of cores, for reports.
+std::string machineDescription();
+
+} // namespace harness
+
+#endif

@@ -1,0 +1,17 @@
+#ifndef THREEPOINTS_HARNESS_RENDERER_H
+#define THREEPOINTS_HARNESS_RENDERER_H
+
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// The OpenGL renderer (GL_RENDERER) that a program gets on `display` with
+// the extra `environment` ("NAME=value"), read by a probe run in a child so
+// that the environment is the probe's alone. Throws std::runtime_error with
+// the probe's message when it finds none.
+std::string rendererOn(const std::string &display, const std::vector<std::string> &environment = {});
+
+} // namespace harness
+
+#endif
