@@ -1,3 +1,4 @@
+#include "cases.h"
 #include "program_fixture.h"
 
 #include <algorithm>
@@ -6,15 +7,9 @@ namespace {
 
 // Arguments that GLUT takes as its own or that nobody knows: the window and
 // its picture stay exactly as without them.
-struct HarmlessArguments {
-    const char *name;
+struct HarmlessArguments : cases::Row {
     std::vector<std::string> arguments;
 };
-
-void PrintTo(const HarmlessArguments &arguments, std::ostream *out)
-{
-    *out << arguments.name;
-}
 
 class HarmlessCommandLine : public ProgramTest,
                             public ::testing::WithParamInterface<HarmlessArguments> {};
@@ -39,18 +34,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The program's own size and position are asked for after GLUT has
         // read -geometry, so they win.
-        HarmlessArguments{"Geometry", {"-geometry", "300x200+10+10"}},
-        HarmlessArguments{"UnknownOptions", {"--help", "-v", "hello", "--size=3"}},
-        HarmlessArguments{"Sync", {"-sync"}}, HarmlessArguments{"Direct", {"-direct"}},
-        HarmlessArguments{"GlDebug", {"-gldebug"}},
-        HarmlessArguments{"MalformedGeometryValue", {"-geometry", "nonsense"}},
-        HarmlessArguments{"EmptyString", {""}},
-        HarmlessArguments{"NotUtf8", {"\xff\xfe\x80", "caf\xe9"}},
-        HarmlessArguments{"VeryLong", {std::string(100000, 'x')}},
-        HarmlessArguments{"VeryMany", std::vector<std::string>(20000, "-x")}),
-    [](const ::testing::TestParamInfo<HarmlessArguments> &info) {
-        return std::string(info.param.name);
-    });
+        HarmlessArguments{{"Geometry"}, {"-geometry", "300x200+10+10"}},
+        HarmlessArguments{{"UnknownOptions"}, {"--help", "-v", "hello", "--size=3"}},
+        HarmlessArguments{{"Sync"}, {"-sync"}}, HarmlessArguments{{"Direct"}, {"-direct"}},
+        HarmlessArguments{{"GlDebug"}, {"-gldebug"}},
+        HarmlessArguments{{"MalformedGeometryValue"}, {"-geometry", "nonsense"}},
+        HarmlessArguments{{"EmptyString"}, {""}},
+        HarmlessArguments{{"NotUtf8"}, {"\xff\xfe\x80", "caf\xe9"}},
+        HarmlessArguments{{"VeryLong"}, {std::string(100000, 'x')}},
+        HarmlessArguments{{"VeryMany"}, std::vector<std::string>(20000, "-x")}),
+    cases::RowName());
 
 // -gldebug makes GLUT check for OpenGL errors after every paint and report
 // them on stderr.
@@ -75,50 +68,51 @@ TEST_F(ProgramTest, DisplayOptionNamesTheServerWithoutDisplayVariable)
 
 // Command lines on which GLUT gives up: it says why and ends the process
 // before any window exists.
-struct FatalStart {
-    const char *name;
+struct FatalStart : cases::Row {
     std::vector<std::string> arguments; // "{unserved}" stands for unservedDisplay()
-    bool displayVariable;               // DISPLAY names the private server
+    // DISPLAY names the private server, so that a window opened anyway would
+    // show up there; else DISPLAY is unset and no server can be reached.
+    bool displayVariable;
     const char *messageMentions;
 };
-
-void PrintTo(const FatalStart &fatal, std::ostream *out)
-{
-    *out << fatal.name;
-}
 
 class FatalCommandLine : public ProgramTest, public ::testing::WithParamInterface<FatalStart> {};
 
 TEST_P(FatalCommandLine, EndsWithGlutsMessageBeforeAnyWindow)
 {
     const FatalStart fatal = GetParam();
-    const std::string unserved = unservedDisplay();
-    auto resolve = [&](const std::string &text) { return text == "{unserved}" ? unserved : text; };
-    std::vector<std::string> arguments(fatal.arguments.size());
-    std::transform(fatal.arguments.begin(), fatal.arguments.end(), arguments.begin(), resolve);
-    const std::string mentions = resolve(fatal.messageMentions);
+    const cases::Placeholders placeholders{{"{unserved}", unservedDisplay()}};
 
     x_.watchForNewWindows();
-    program_ = launch(arguments,
+    program_ = launch(cases::substitute(fatal.arguments, placeholders),
                       fatal.displayVariable ? std::optional(server_.displayName()) : std::nullopt);
     const auto status = program_->waitForExit(kBudget);
     ASSERT_TRUE(status) << "still running";
     EXPECT_EQ(status->signal, 0) << status->describe();
     EXPECT_NE(status->code, 0);
+    const std::string mentions = cases::substitute(fatal.messageMentions, placeholders);
     const std::string message = program_->standardError();
     EXPECT_NE(message.find(mentions), std::string::npos)
         << "the message does not mention " << mentions << ": " << message;
     EXPECT_EQ(program_->standardOutput(), "");
-    EXPECT_EQ(x_.newWindows(), std::vector<harness::WindowId>{});
+    // Where DISPLAY names the private server, a program that went on despite
+    // the bad option (or fell back from -display to DISPLAY) would open its
+    // window there. Without DISPLAY nothing could be opened anywhere, so the
+    // status and the message are the proof.
+    if (fatal.displayVariable) {
+        EXPECT_EQ(x_.newWindows(), std::vector<harness::WindowId>{});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, FatalCommandLine,
-    ::testing::Values(FatalStart{"GeometryWithoutValue", {"-geometry"}, true, "-geometry"},
-                      FatalStart{"DisplayWithoutValue", {"-display"}, true, "-display"},
-                      FatalStart{
-                          "DisplayNobodyServes", {"-display", "{unserved}"}, true, "{unserved}"},
-                      FatalStart{"NoDisplayVariable", {}, false, "display"}),
-    [](const ::testing::TestParamInfo<FatalStart> &info) { return std::string(info.param.name); });
+    ::testing::Values(FatalStart{{"GeometryWithoutValue"}, {"-geometry"}, true, "-geometry"},
+                      FatalStart{{"DisplayWithoutValue"}, {"-display"}, true, "-display"},
+                      FatalStart{{"DisplayNobodyServes"},
+                                 {"-display", "{unserved}"},
+                                 true,
+                                 "{unserved}"},
+                      FatalStart{{"NoDisplayVariable"}, {}, false, "display"}),
+    cases::RowName());
 
 } // namespace

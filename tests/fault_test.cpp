@@ -1,4 +1,5 @@
 // The program when things go wrong around it.
+#include "cases.h"
 #include "harness/proc.h"
 #include "program_fixture.h"
 
@@ -7,15 +8,9 @@
 
 namespace {
 
-struct ServerDeath {
-    const char *name;
+struct ServerDeath : cases::Row {
     int signal;
 };
-
-void PrintTo(const ServerDeath &death, std::ostream *out)
-{
-    *out << death.name;
-}
 
 class WhenTheServerDies : public ::testing::TestWithParam<ServerDeath> {};
 
@@ -41,11 +36,9 @@ TEST_P(WhenTheServerDies, TheProgramEndsAtOnceWithXlibsMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Deaths, WhenTheServerDies,
-                         ::testing::Values(ServerDeath{"Killed", SIGKILL},
-                                           ServerDeath{"Terminated", SIGTERM}),
-                         [](const ::testing::TestParamInfo<ServerDeath> &info) {
-                             return std::string(info.param.name);
-                         });
+                         ::testing::Values(ServerDeath{{"Killed"}, SIGKILL},
+                                           ServerDeath{{"Terminated"}, SIGTERM}),
+                         cases::RowName());
 
 TEST_F(ProgramTest, StormOfResizesEndsInTheExactPictureWithoutGrowing)
 {

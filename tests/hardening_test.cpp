@@ -1,4 +1,5 @@
 // The built program carries the hardening that Debian gives its packages.
+#include "cases.h"
 #include "harness/child_process.h"
 
 #include <gtest/gtest.h>
@@ -27,16 +28,10 @@ std::string readelf(const std::vector<std::string> &options)
     return result.output;
 }
 
-struct BinaryMark {
-    const char *name;
+struct BinaryMark : cases::Row {
     std::vector<std::string> readelfOptions;
     const char *pattern; // what readelf's output must contain
 };
-
-void PrintTo(const BinaryMark &mark, std::ostream *out)
-{
-    *out << mark.name;
-}
 
 class Hardening : public ::testing::TestWithParam<BinaryMark> {};
 
@@ -49,16 +44,16 @@ TEST_P(Hardening, IsInTheBinary)
 INSTANTIATE_TEST_SUITE_P(
     Marks, Hardening,
     ::testing::Values(
-        BinaryMark{"PositionIndependentExecutable", {"-h"}, R"(Type:\s+DYN)"},
-        BinaryMark{"PieFlag", {"-d"}, R"(FLAGS_1\)\s+Flags:.*\bPIE\b)"},
-        BinaryMark{"ReadOnlyAfterRelocation", {"-lW"}, R"(\n\s*GNU_RELRO\s)"},
-        BinaryMark{"BoundAtStartUp", {"-d"}, R"(\(FLAGS\)\s+BIND_NOW|FLAGS_1\)\s+Flags:.*\bNOW\b)"},
+        BinaryMark{{"PositionIndependentExecutable"}, {"-h"}, R"(Type:\s+DYN)"},
+        BinaryMark{{"PieFlag"}, {"-d"}, R"(FLAGS_1\)\s+Flags:.*\bPIE\b)"},
+        BinaryMark{{"ReadOnlyAfterRelocation"}, {"-lW"}, R"(\n\s*GNU_RELRO\s)"},
+        BinaryMark{{"BoundAtStartUp"}, {"-d"}, R"(\(FLAGS\)\s+BIND_NOW|FLAGS_1\)\s+Flags:.*\bNOW\b)"},
         // The stack segment's flags are RW: readable, writable, not executable.
-        BinaryMark{"NonExecutableStack", {"-lW"}, R"(\n\s*GNU_STACK(\s+0x[0-9a-f]+){5}\s+RW\s)"},
+        BinaryMark{{"NonExecutableStack"}, {"-lW"}, R"(\n\s*GNU_STACK(\s+0x[0-9a-f]+){5}\s+RW\s)"},
         // The compiler's record of its options; the program has no local
         // arrays, so the protector has no canary to put in.
-        BinaryMark{"StackProtector", {"-p", ".GCC.command.line"}, R"(-fstack-protector-strong)"}),
-    [](const ::testing::TestParamInfo<BinaryMark> &info) { return std::string(info.param.name); });
+        BinaryMark{{"StackProtector"}, {"-p", ".GCC.command.line"}, R"(-fstack-protector-strong)"}),
+    cases::RowName());
 
 // The program calls no C library function that fortification rewrites, so it
 // leaves no mark in the binary; the compile commands show it is on.

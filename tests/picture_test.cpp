@@ -1,21 +1,12 @@
+#include "cases.h"
 #include "program_fixture.h"
 
 namespace {
 
-struct WindowSize {
+struct WindowSize : cases::Row {
     int width;
     int height;
 };
-
-void PrintTo(const WindowSize &size, std::ostream *out)
-{
-    *out << size.width << "x" << size.height;
-}
-
-std::string sizeName(const ::testing::TestParamInfo<WindowSize> &size)
-{
-    return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
-}
 
 TEST_F(ProgramTest, PictureIsExactAtTheFirstSize)
 {
@@ -37,32 +28,30 @@ TEST_P(PictureAfterResize, IsStretchedOverTheWindow)
 // fall exactly on half a pixel (widths of 16 mod 32, heights of 24 mod 48) are
 // left out: there the rounding is down to the rasteriser's arithmetic.
 INSTANTIATE_TEST_SUITE_P(Sizes, PictureAfterResize,
-                         ::testing::Values(WindowSize{1280, 960}, WindowSize{320, 240},
-                                           WindowSize{641, 479}, WindowSize{333, 777},
-                                           WindowSize{1000, 200}, WindowSize{97, 1100},
-                                           WindowSize{7, 5}, WindowSize{1, 1}),
-                         sizeName);
+                         ::testing::Values(WindowSize{{"Double"}, 1280, 960},
+                                           WindowSize{{"Half"}, 320, 240},
+                                           WindowSize{{"OneWiderOneLower"}, 641, 479},
+                                           WindowSize{{"TallerThanWide"}, 333, 777},
+                                           WindowSize{{"Wide"}, 1000, 200},
+                                           WindowSize{{"Tall"}, 97, 1100},
+                                           WindowSize{{"Tiny"}, 7, 5},
+                                           WindowSize{{"OnePixel"}, 1, 1}),
+                         cases::RowName());
 
 TEST_F(ProgramTest, NothingCarriesOverFromOneSizeToTheNext)
 {
     start();
     ASSERT_TRUE(showsPicture(640, 480));
-    for (const WindowSize size : {WindowSize{1280, 960}, WindowSize{200, 150}, WindowSize{900, 700},
-                                  WindowSize{640, 480}}) {
-        x_.resize(window_, size.width, size.height);
-        ASSERT_TRUE(showsPicture(size.width, size.height));
+    for (const auto &[width, height] :
+         {std::pair{1280, 960}, std::pair{200, 150}, std::pair{900, 700}, std::pair{640, 480}}) {
+        x_.resize(window_, width, height);
+        ASSERT_TRUE(showsPicture(width, height));
     }
 }
 
-struct Cover {
-    const char *name;
+struct Cover : cases::Row {
     int x, y, width, height; // within the program's window, from its top-left
 };
-
-void PrintTo(const Cover &cover, std::ostream *out)
-{
-    *out << cover.name;
-}
 
 class PictureAfterCover : public ProgramTest, public ::testing::WithParamInterface<Cover> {};
 
@@ -88,10 +77,8 @@ TEST_P(PictureAfterCover, IsPaintedAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Covers, PictureAfterCover,
-                         ::testing::Values(Cover{"Whole", -10, -10, 660, 500},
-                                           Cover{"OverThePoints", 60, 280, 150, 160}),
-                         [](const ::testing::TestParamInfo<Cover> &cover) {
-                             return std::string(cover.param.name);
-                         });
+                         ::testing::Values(Cover{{"Whole"}, -10, -10, 660, 500},
+                                           Cover{{"OverThePoints"}, 60, 280, 150, 160}),
+                         cases::RowName());
 
 } // namespace

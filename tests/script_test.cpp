@@ -1,6 +1,7 @@
 // The commands a person runs, run as a person runs them: scripts/run with and
 // without a display, cmake --install, and the Debian package. They share the
 // build directory, so CTest runs them one at a time.
+#include "cases.h"
 #include "program_fixture.h"
 
 #include <cstdlib>
@@ -57,15 +58,9 @@ void expectWorkingProgram(const std::filesystem::path &binary)
     EXPECT_TRUE(closesCleanly(x, window, *program));
 }
 
-struct MissingDisplay {
-    const char *name;
+struct MissingDisplay : cases::Row {
     bool unserved; // DISPLAY names a dead display; else DISPLAY is unset
 };
-
-void PrintTo(const MissingDisplay &missing, std::ostream *out)
-{
-    *out << missing.name;
-}
 
 class RunWithoutDisplay : public ::testing::TestWithParam<MissingDisplay> {};
 
@@ -89,11 +84,9 @@ TEST_P(RunWithoutDisplay, SaysSoAndWritesASnapshot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, RunWithoutDisplay,
-                         ::testing::Values(MissingDisplay{"Unset", false},
-                                           MissingDisplay{"NobodyServes", true}),
-                         [](const ::testing::TestParamInfo<MissingDisplay> &info) {
-                             return std::string(info.param.name);
-                         });
+                         ::testing::Values(MissingDisplay{{"Unset"}, false},
+                                           MissingDisplay{{"NobodyServes"}, true}),
+                         cases::RowName());
 
 TEST(RunWithDisplay, StartsTheProgramThere)
 {

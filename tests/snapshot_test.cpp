@@ -1,7 +1,9 @@
 // The snapshot tool behind scripts/snapshot and scripts/run, run as a person
 // on a machine without a display runs it: with no DISPLAY at all.
+#include "cases.h"
 #include "harness/child_process.h"
 #include "harness/expected_picture.h"
+#include "harness/proc.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +17,6 @@
 namespace {
 
 constexpr harness::milliseconds kToolBudget(60000);
-
-// The processes whose parent is `parent`, from /proc.
-std::vector<pid_t> childrenOf(pid_t parent)
-{
-    std::vector<pid_t> children;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        // pid (name) state ppid ...: the name may hold anything but the last ')'.
-        std::istringstream rest(line.substr(line.rfind(')') + 1));
-        char state = 0;
-        pid_t ppid = 0;
-        if (rest >> state >> ppid && ppid == parent)
-            children.push_back(std::stoi(entry.path().filename().string()));
-    }
-    return children;
-}
 
 // The tool's arguments for a picture at `size` ("" for the first size).
 std::vector<std::string> shotArguments(const std::filesystem::path &output, const char *size)
@@ -85,22 +68,17 @@ class SnapshotTool : public ::testing::Test {
         tool = std::make_unique<harness::ChildProcess>(toolOptions(arguments));
         if (!harness::pollUntil([&] { return std::filesystem::exists(marker()); }, kToolBudget))
             return {};
-        return childrenOf(tool->pid());
+        return harness::childrenOf(tool->pid());
     }
 
     std::filesystem::path directory_ = harness::makeTemporaryDirectory("threepoints-snapshot");
 };
 
-struct Shot {
+struct Shot : cases::Row {
     const char *size; // "" for none
     int width;
     int height;
 };
-
-void PrintTo(const Shot &shot, std::ostream *out)
-{
-    *out << (shot.size[0] != '\0' ? shot.size : "first size");
-}
 
 class SnapshotOfTheWindow : public SnapshotTool, public ::testing::WithParamInterface<Shot> {};
 
@@ -120,39 +98,25 @@ TEST_P(SnapshotOfTheWindow, IsTheExactPicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SnapshotOfTheWindow,
-                         ::testing::Values(Shot{"", 640, 480}, Shot{"1280x960", 1280, 960},
-                                           Shot{"33x17", 33, 17}),
-                         [](const ::testing::TestParamInfo<Shot> &info) {
-                             return info.param.size[0] != '\0'
-                                        ? std::string("Size") + info.param.size
-                                        : std::string("FirstSize");
-                         });
+                         ::testing::Values(Shot{{"FirstSize"}, "", 640, 480},
+                                           Shot{{"Size1280x960"}, "1280x960", 1280, 960},
+                                           Shot{{"Size33x17"}, "33x17", 33, 17}),
+                         cases::RowName());
 
 // Mistakes of the user's: one line that says what is wrong, nothing started,
 // nothing written.
-struct Mistake {
-    const char *name;
+struct Mistake : cases::Row {
     std::vector<std::string> arguments; // "{dir}" stands for a private directory
     int status;
     const char *messageStart;
 };
 
-void PrintTo(const Mistake &mistake, std::ostream *out)
-{
-    *out << mistake.name;
-}
-
 class SnapshotMistake : public SnapshotTool, public ::testing::WithParamInterface<Mistake> {};
 
 TEST_P(SnapshotMistake, SaysWhatIsWrongInOneLine)
 {
-    std::vector<std::string> arguments;
-    for (auto argument : GetParam().arguments) {
-        if (const auto at = argument.find("{dir}"); at != std::string::npos)
-            argument.replace(at, 5, directory_.string());
-        arguments.push_back(argument);
-    }
-    const auto result = snapshot(arguments);
+    const auto result =
+        snapshot(cases::substitute(GetParam().arguments, {{"{dir}", directory_.string()}}));
     EXPECT_EQ(result.status.code, GetParam().status) << result.status.describe();
     EXPECT_EQ(result.error.rfind(GetParam().messageStart, 0), 0U) << result.error;
     EXPECT_EQ(std::count(result.error.begin(), result.error.end(), '\n'), 1) << result.error;
@@ -163,16 +127,16 @@ TEST_P(SnapshotMistake, SaysWhatIsWrongInOneLine)
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, SnapshotMistake,
     ::testing::Values(
-        Mistake{"NoOutput", {}, 2, "snapshot: usage: "},
-        Mistake{"ZeroWidth", {"{dir}/x.png", "0x5"}, 2, "snapshot: bad size '0x5'"},
-        Mistake{"NoHeight", {"{dir}/x.png", "640x"}, 2, "snapshot: bad size '640x'"},
-        Mistake{"NoSeparator", {"{dir}/x.png", "640"}, 2, "snapshot: bad size '640'"},
-        Mistake{"NotANumber", {"{dir}/x.png", "12ax3"}, 2, "snapshot: bad size '12ax3'"},
-        Mistake{"ThreeSides", {"{dir}/x.png", "640x480x3"}, 2, "snapshot: bad size '640x480x3'"},
-        Mistake{"TooLarge", {"{dir}/x.png", "4097x10"}, 2, "snapshot: bad size '4097x10'"},
-        Mistake{"NoSuchDirectory", {"{dir}/missing/x.png"}, 1, "snapshot: cannot write "},
-        Mistake{"ADirectory", {"{dir}"}, 1, "snapshot: cannot write "}),
-    [](const ::testing::TestParamInfo<Mistake> &info) { return std::string(info.param.name); });
+        Mistake{{"NoOutput"}, {}, 2, "snapshot: usage: "},
+        Mistake{{"ZeroWidth"}, {"{dir}/x.png", "0x5"}, 2, "snapshot: bad size '0x5'"},
+        Mistake{{"NoHeight"}, {"{dir}/x.png", "640x"}, 2, "snapshot: bad size '640x'"},
+        Mistake{{"NoSeparator"}, {"{dir}/x.png", "640"}, 2, "snapshot: bad size '640'"},
+        Mistake{{"NotANumber"}, {"{dir}/x.png", "12ax3"}, 2, "snapshot: bad size '12ax3'"},
+        Mistake{{"ThreeSides"}, {"{dir}/x.png", "640x480x3"}, 2, "snapshot: bad size '640x480x3'"},
+        Mistake{{"TooLarge"}, {"{dir}/x.png", "4097x10"}, 2, "snapshot: bad size '4097x10'"},
+        Mistake{{"NoSuchDirectory"}, {"{dir}/missing/x.png"}, 1, "snapshot: cannot write "},
+        Mistake{{"ADirectory"}, {"{dir}"}, 1, "snapshot: cannot write "}),
+    cases::RowName());
 
 // Nothing that the tool started outlives it.
 void expectAllGone(const std::vector<pid_t> &processes)
@@ -220,15 +184,10 @@ TEST_F(SnapshotTool, CtrlCCleansUpEverything)
 
 // The README's pictures are the program's own: made afresh, they are the same
 // to the pixel.
-struct DocumentedPicture {
+struct DocumentedPicture : cases::Row {
     const char *file;
     const char *size;
 };
-
-void PrintTo(const DocumentedPicture &picture, std::ostream *out)
-{
-    *out << picture.file;
-}
 
 class ReadmePicture : public SnapshotTool,
                       public ::testing::WithParamInterface<DocumentedPicture> {};
@@ -245,12 +204,9 @@ TEST_P(ReadmePicture, IsWhatTheProgramShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Docs, ReadmePicture,
-                         ::testing::Values(DocumentedPicture{"screenshot.png", ""},
-                                           DocumentedPicture{"screenshot-1280x960.png",
-                                                             "1280x960"}),
-                         [](const ::testing::TestParamInfo<DocumentedPicture> &info) {
-                             return info.param.size[0] != '\0' ? std::string("Resized")
-                                                               : std::string("FirstSize");
-                         });
+                         ::testing::Values(DocumentedPicture{{"FirstSize"}, "screenshot.png", ""},
+                                           DocumentedPicture{
+                                               {"Resized"}, "screenshot-1280x960.png", "1280x960"}),
+                         cases::RowName());
 
 } // namespace
