@@ -3,6 +3,7 @@
 #include "expected_picture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -220,6 +221,37 @@ std::optional<SizeHints> XClient::sizeHints(WindowId window)
     return result;
 }
 
+std::optional<bool> XClient::asksToStartIconic(WindowId window)
+{
+    XWMHints *hints = nullptr;
+    if (!withoutErrors([&] { hints = XGetWMHints(display_, window); }) || hints == nullptr)
+        return std::nullopt;
+    std::unique_ptr<XWMHints, XFreeDeleter> owned(hints);
+    return (hints->flags & StateHint) != 0 && hints->initial_state == IconicState;
+}
+
+std::optional<bool> XClient::iconified(WindowId window)
+{
+    const Atom wmState = atom("WM_STATE");
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char *data = nullptr;
+    int result = BadImplementation;
+    if (!withoutErrors([&] {
+            result = XGetWindowProperty(display_, window, wmState, 0, 2, False, wmState,
+                                        &actualType, &actualFormat, &count, &remaining, &data);
+        }) ||
+        result != Success || data == nullptr)
+        return std::nullopt;
+    std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
+    if (actualType != wmState || actualFormat != 32 || count == 0)
+        return std::nullopt;
+    long state = 0;
+    std::memcpy(&state, data, sizeof state);
+    return state == IconicState;
+}
+
 void XClient::watchForNewWindows()
 {
     XSelectInput(display_, root(), SubstructureNotifyMask);
@@ -372,6 +404,13 @@ void XClient::requestCloseThroughWindowManager(WindowId window)
     // Source 2: from a pager or task bar, that is at the user's own request.
     sendClientMessage(root(), SubstructureRedirectMask | SubstructureNotifyMask, window,
                       "_NET_CLOSE_WINDOW", CurrentTime, 2);
+}
+
+void XClient::requestActivate(WindowId window)
+{
+    // Source 2: from a pager or task bar, that is at the user's own request.
+    sendClientMessage(root(), SubstructureRedirectMask | SubstructureNotifyMask, window,
+                      "_NET_ACTIVE_WINDOW", 2, CurrentTime);
 }
 
 WindowId XClient::createCover(int x, int y, int width, int height, Rgb colour)

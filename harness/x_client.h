@@ -78,6 +78,10 @@ class XClient {
     // Nothing when the window is gone or its visual has no OpenGL support.
     std::optional<GlxVisual> glxVisual(WindowId window);
     std::optional<SizeHints> sizeHints(WindowId window);
+    // Whether the window asks to start iconified (WM_HINTS), as -iconic makes it.
+    std::optional<bool> asksToStartIconic(WindowId window);
+    // Whether the window manager has iconified the window (WM_STATE).
+    std::optional<bool> iconified(WindowId window);
 
     // From now on, notes every window created at the top level, by any client.
     void watchForNewWindows();
@@ -100,6 +104,9 @@ class XClient {
     // Asks the window manager to close the window, as a task bar does
     // (_NET_CLOSE_WINDOW); the window manager then asks the client.
     void requestCloseThroughWindowManager(WindowId window);
+    // Asks the window manager to bring the window to the front, restoring it
+    // when it is iconified, as a task bar does (_NET_ACTIVE_WINDOW).
+    void requestActivate(WindowId window);
     // An override-redirect window filled with `colour`, mapped on top.
     WindowId createCover(int x, int y, int width, int height, Rgb colour);
     void destroy(WindowId window);

@@ -19,10 +19,7 @@ TEST_P(HarmlessCommandLine, LeavesTheWindowAndPictureAlone)
     start(GetParam().arguments);
     const auto place = x_.geometry(window_);
     ASSERT_TRUE(place);
-    EXPECT_EQ(place->x, 100);
-    EXPECT_EQ(place->y, 150);
-    EXPECT_EQ(place->width, 640);
-    EXPECT_EQ(place->height, 480);
+    EXPECT_EQ(harness::placementDifference(place->x, place->y, place->width, place->height), "");
     EXPECT_TRUE(showsPicture(640, 480));
     EXPECT_TRUE(program_->running());
     EXPECT_EQ(program_->standardOutput(), "");

@@ -30,18 +30,20 @@ TEST_F(UnderOpenbox, FrameIsPlacedAt100And150AroundA640By480Window)
         [&] {
             const auto ancestor = x_.topLevelAncestor(window_);
             frame = ancestor && *ancestor != window_ ? x_.geometry(*ancestor) : std::nullopt;
-            return frame && frame->x == 100 && frame->y == 150;
+            const auto client = x_.geometry(window_);
+            return frame && client &&
+                   harness::placementDifference(frame->x, frame->y, client->width,
+                                                client->height)
+                       .empty();
         },
         kBudget);
     ASSERT_TRUE(frame) << "the window was not put into a frame";
-    EXPECT_TRUE(placed) << "the frame is at " << frame->x << "," << frame->y;
-
     const auto client = x_.geometry(window_);
     ASSERT_TRUE(client);
-    EXPECT_EQ(client->width, 640);
-    EXPECT_EQ(client->height, 480);
-    EXPECT_GE(client->x, 100); // inside the frame's borders and title bar
-    EXPECT_GT(client->y, 150);
+    EXPECT_TRUE(placed) << harness::placementDifference(frame->x, frame->y, client->width,
+                                                        client->height);
+    EXPECT_GE(client->x, frame->x); // inside the frame's borders and title bar
+    EXPECT_GT(client->y, frame->y);
 }
 
 TEST_F(UnderOpenbox, PictureIsExact)
@@ -57,6 +59,32 @@ TEST_F(UnderOpenbox, WindowManagersCloseEndsTheProgramWithStatusZero)
     ASSERT_TRUE(status) << "still running after the window manager closed the window";
     EXPECT_TRUE(status->exitedWith(0)) << status->describe();
     EXPECT_EQ(program_->standardError(), "");
+}
+
+// -iconic: the window starts iconified, and shows its picture once the user
+// restores it. It takes a window manager to iconify a window.
+TEST_F(ProgramTest, IconicOptionStartsIconifiedUnderOpenbox)
+{
+    const harness::Openbox openbox(server_.displayName(), x_, kBudget);
+    program_ = launch({"-iconic"}, server_.displayName());
+    std::vector<harness::WindowId> windows;
+    ASSERT_TRUE(harness::pollUntil(
+        [&] {
+            windows = x_.findWindows(harness::kWindowTitle);
+            return windows.size() == 1 && x_.iconified(windows.front()) == true;
+        },
+        kBudget))
+        << "no iconified window titled \"" << harness::kWindowTitle << "\"";
+    const harness::WindowId window = windows.front();
+    EXPECT_EQ(x_.asksToStartIconic(window), true);
+    const auto place = x_.geometry(window);
+    ASSERT_TRUE(place);
+    EXPECT_FALSE(place->viewable);
+
+    x_.requestActivate(window);
+    EXPECT_TRUE(::showsPicture(x_, window, 640, 480));
+    EXPECT_EQ(x_.iconified(window), false);
+    EXPECT_TRUE(closesCleanly(x_, window, *program_));
 }
 
 TEST(UnderXwayland, WindowIs640By480AndThePictureIsExact)

@@ -2,12 +2,23 @@
 
 namespace {
 
+// The window is found as the one that the program creates, not by its title,
+// so that the title is what is checked.
 TEST_F(ProgramTest, OneWindowTitledMyFirstAttemp)
 {
-    start();
-    EXPECT_EQ(x_.title(window_), "my first attemp");
-    EXPECT_EQ(x_.findWindows(harness::kWindowTitle).size(), 1U);
-    EXPECT_EQ(x_.mappedTopLevelWindows(), std::vector<harness::WindowId>{window_});
+    x_.watchForNewWindows();
+    program_ = launch({}, server_.displayName());
+    std::vector<harness::WindowId> created;
+    ASSERT_TRUE(harness::pollUntil(
+        [&] {
+            created = x_.newWindows();
+            return !created.empty() && x_.mappedTopLevelWindows() == created;
+        },
+        kBudget))
+        << created.size() << " window(s) created, none mapped";
+    ASSERT_TRUE(::showsPicture(x_, created.front(), 640, 480));
+    EXPECT_EQ(x_.newWindows(), created) << "one window, and no other since";
+    EXPECT_EQ(x_.title(created.front()), "my first attemp");
 }
 
 TEST_F(ProgramTest, WindowIs640By480At100And150)
@@ -16,10 +27,7 @@ TEST_F(ProgramTest, WindowIs640By480At100And150)
     const auto place = x_.geometry(window_);
     ASSERT_TRUE(place);
     EXPECT_EQ(place->parent, x_.root()); // a top-level window: no window manager here
-    EXPECT_EQ(place->x, 100);
-    EXPECT_EQ(place->y, 150);
-    EXPECT_EQ(place->width, 640);
-    EXPECT_EQ(place->height, 480);
+    EXPECT_EQ(harness::placementDifference(place->x, place->y, place->width, place->height), "");
 }
 
 // A window manager places and sizes a window as asked only when the request
