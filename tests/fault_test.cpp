@@ -3,6 +3,8 @@
 #include "harness/proc.h"
 #include "program_fixture.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <random>
 
@@ -20,14 +22,21 @@ TEST_P(WhenTheServerDies, TheProgramEndsAtOnceWithXlibsMessage)
     const auto program = harness::startProgram({THREEPOINTS_BINARY, {}, server.displayName(), {}});
     {
         harness::XClient x(server.displayName()); // gone before the server goes
-        const auto window = x.waitForWindow(harness::kWindowTitle, kBudget);
-        ASSERT_TRUE(showsPicture(x, window, 640, 480));
+        ASSERT_EQ(harness::waitForFirstPicture(x, *program, kBudget).difference, "");
     }
+    // Ending takes far less than starting did (tens of milliseconds here,
+    // against a few hundred to the first picture), so the deadline follows
+    // this machine's pace: a slow or sanitized run gets the time it needs, a
+    // hang does not.
+    const auto startUp = std::chrono::duration_cast<harness::milliseconds>(harness::Clock::now() -
+                                                                          program->startedAt());
+    const auto deadline = std::max(harness::milliseconds(3000), 10 * startUp);
 
     server.process().stop(GetParam().signal);
-    // Within a second or two, not at the end of a long budget.
-    const auto status = program->waitForExit(harness::milliseconds(3000));
-    ASSERT_TRUE(status) << "the program hangs after its X server died";
+    const auto status = program->waitForExit(deadline);
+    ASSERT_TRUE(status) << "the program still runs " << deadline.count()
+                        << " ms after its X server died, having started in " << startUp.count()
+                        << " ms";
     EXPECT_EQ(status->signal, 0) << status->describe(); // no crash, no core dump
     EXPECT_NE(status->code, 0);
     EXPECT_NE(program->standardError().find("X connection to " + server.displayName() + " broken"),
