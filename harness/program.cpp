@@ -69,8 +69,7 @@ FirstPicture waitForFirstPicture(XClient &x, ChildProcess &program, milliseconds
         throw std::runtime_error("no window appeared within " +
                                  std::to_string(budget.count() / 1000) + " s");
     }
-    return {*found,
-            x.waitForPicture(*found, expectedPicture(kWindowWidth, kWindowHeight), budget)};
+    return {*found, x.waitForPicture(*found, expectedPicture(kWindowWidth, kWindowHeight), budget)};
 }
 
 } // namespace harness

@@ -10,7 +10,8 @@ namespace harness {
 // the extra `environment` ("NAME=value"), read by a probe run in a child so
 // that the environment is the probe's alone. Throws std::runtime_error with
 // the probe's message when it finds none.
-std::string rendererOn(const std::string &display, const std::vector<std::string> &environment = {});
+std::string rendererOn(const std::string &display,
+                       const std::vector<std::string> &environment = {});
 
 } // namespace harness
 

@@ -105,10 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLines, FatalCommandLine,
     ::testing::Values(FatalStart{{"GeometryWithoutValue"}, {"-geometry"}, true, "-geometry"},
                       FatalStart{{"DisplayWithoutValue"}, {"-display"}, true, "-display"},
-                      FatalStart{{"DisplayNobodyServes"},
-                                 {"-display", "{unserved}"},
-                                 true,
-                                 "{unserved}"},
+                      FatalStart{
+                          {"DisplayNobodyServes"}, {"-display", "{unserved}"}, true, "{unserved}"},
                       FatalStart{{"NoDisplayVariable"}, {}, false, "display"}),
     cases::RowName());
 

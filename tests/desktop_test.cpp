@@ -32,8 +32,7 @@ TEST_F(UnderOpenbox, FrameIsPlacedAt100And150AroundA640By480Window)
             frame = ancestor && *ancestor != window_ ? x_.geometry(*ancestor) : std::nullopt;
             const auto client = x_.geometry(window_);
             return frame && client &&
-                   harness::placementDifference(frame->x, frame->y, client->width,
-                                                client->height)
+                   harness::placementDifference(frame->x, frame->y, client->width, client->height)
                        .empty();
         },
         kBudget);
@@ -106,7 +105,8 @@ TEST_F(ProgramTest, PictureIsExactOnMesasSoftpipeDriver)
 {
     const std::vector<std::string> softpipe{"GALLIUM_DRIVER=softpipe"};
     // Else the test would pass on the default driver without saying so.
-    ASSERT_NE(harness::rendererOn(server_.displayName(), softpipe).find("softpipe"), std::string::npos);
+    ASSERT_NE(harness::rendererOn(server_.displayName(), softpipe).find("softpipe"),
+              std::string::npos);
 
     program_ = harness::startProgram({THREEPOINTS_BINARY, {}, server_.displayName(), softpipe});
     window_ = x_.waitForWindow(harness::kWindowTitle, kBudget);

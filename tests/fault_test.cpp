@@ -29,7 +29,7 @@ TEST_P(WhenTheServerDies, TheProgramEndsAtOnceWithXlibsMessage)
     // this machine's pace: a slow or sanitized run gets the time it needs, a
     // hang does not.
     const auto startUp = std::chrono::duration_cast<harness::milliseconds>(harness::Clock::now() -
-                                                                          program->startedAt());
+                                                                           program->startedAt());
     const auto deadline = std::max(harness::milliseconds(3000), 10 * startUp);
 
     server.process().stop(GetParam().signal);

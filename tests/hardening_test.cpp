@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         BinaryMark{{"PositionIndependentExecutable"}, {"-h"}, R"(Type:\s+DYN)"},
         BinaryMark{{"PieFlag"}, {"-d"}, R"(FLAGS_1\)\s+Flags:.*\bPIE\b)"},
         BinaryMark{{"ReadOnlyAfterRelocation"}, {"-lW"}, R"(\n\s*GNU_RELRO\s)"},
-        BinaryMark{{"BoundAtStartUp"}, {"-d"}, R"(\(FLAGS\)\s+BIND_NOW|FLAGS_1\)\s+Flags:.*\bNOW\b)"},
+        BinaryMark{
+            {"BoundAtStartUp"}, {"-d"}, R"(\(FLAGS\)\s+BIND_NOW|FLAGS_1\)\s+Flags:.*\bNOW\b)"},
         // The stack segment's flags are RW: readable, writable, not executable.
         BinaryMark{{"NonExecutableStack"}, {"-lW"}, R"(\n\s*GNU_STACK(\s+0x[0-9a-f]+){5}\s+RW\s)"},
         // The compiler's record of its options; the program has no local

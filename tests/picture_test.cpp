@@ -27,16 +27,14 @@ TEST_P(PictureAfterResize, IsStretchedOverTheWindow)
 // Larger and smaller, odd, lopsided and tiny. Sizes whose stretched centres
 // fall exactly on half a pixel (widths of 16 mod 32, heights of 24 mod 48) are
 // left out: there the rounding is down to the rasteriser's arithmetic.
-INSTANTIATE_TEST_SUITE_P(Sizes, PictureAfterResize,
-                         ::testing::Values(WindowSize{{"Double"}, 1280, 960},
-                                           WindowSize{{"Half"}, 320, 240},
-                                           WindowSize{{"OneWiderOneLower"}, 641, 479},
-                                           WindowSize{{"TallerThanWide"}, 333, 777},
-                                           WindowSize{{"Wide"}, 1000, 200},
-                                           WindowSize{{"Tall"}, 97, 1100},
-                                           WindowSize{{"Tiny"}, 7, 5},
-                                           WindowSize{{"OnePixel"}, 1, 1}),
-                         cases::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PictureAfterResize,
+    ::testing::Values(WindowSize{{"Double"}, 1280, 960}, WindowSize{{"Half"}, 320, 240},
+                      WindowSize{{"OneWiderOneLower"}, 641, 479},
+                      WindowSize{{"TallerThanWide"}, 333, 777}, WindowSize{{"Wide"}, 1000, 200},
+                      WindowSize{{"Tall"}, 97, 1100}, WindowSize{{"Tiny"}, 7, 5},
+                      WindowSize{{"OnePixel"}, 1, 1}),
+    cases::RowName());
 
 TEST_F(ProgramTest, NothingCarriesOverFromOneSizeToTheNext)
 {

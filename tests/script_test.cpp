@@ -58,48 +58,103 @@ void expectWorkingProgram(const std::filesystem::path &binary)
     EXPECT_TRUE(closesCleanly(x, window, *program));
 }
 
-struct MissingDisplay : cases::Row {
-    bool unserved; // DISPLAY names a dead display; else DISPLAY is unset
+// scripts/run's command line: the display it finds the program's way (the
+// -display option, else DISPLAY), and what it hands on to the program.
+enum class RunOutcome {
+    Window,      // the program's window on the private server
+    Snapshot,    // no display answers: a snapshot instead, saying why
+    GlutRefuses, // GLUT's own message and a failure status
 };
 
-class RunWithoutDisplay : public ::testing::TestWithParam<MissingDisplay> {};
+struct RunCase : cases::Row {
+    const char *displayVariable;        // "{server}", "{unserved}", or nullptr for unset
+    std::vector<std::string> arguments; // with the same placeholders
+    RunOutcome outcome;
+    const char *said; // why no display answers, or what GLUT's message says
+};
 
-TEST_P(RunWithoutDisplay, SaysSoAndWritesASnapshot)
+class RunScript : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RunScript, UsesTheDisplayTheProgramWould)
 {
-    const auto display =
-        GetParam().unserved ? std::optional<std::string>(unservedDisplay()) : std::nullopt;
+    const RunCase &row = GetParam();
+    harness::XvfbServer server;
+    harness::XClient x(server.displayName());
+    x.watchForNewWindows();
+    const cases::Placeholders placeholders{{"{server}", server.displayName()},
+                                           {"{unserved}", unservedDisplay()}};
+    std::vector<std::string> argv{(sourceDir() / "scripts" / "run").string()};
+    for (const auto &argument : cases::substitute(row.arguments, placeholders))
+        argv.push_back(argument);
+    harness::ChildProcess::Options options;
+    options.argv = argv;
+    options.environment =
+        shellEnvironment(row.displayVariable != nullptr
+                             ? std::optional(cases::substitute(row.displayVariable, placeholders))
+                             : std::nullopt);
     const auto shot = buildDir() / "snapshot.png";
     std::filesystem::remove(shot);
-
-    const auto result = run({(sourceDir() / "scripts" / "run").string()}, display);
-    ASSERT_TRUE(result.status.exitedWith(0)) << result.status.describe() << ": " << result.error;
-    const std::string why =
-        display ? "display " + *display + " does not answer" : std::string("DISPLAY is unset");
-    EXPECT_EQ(result.output, "run: no X display can be reached (" + why +
-                                 "); here is a snapshot of the window instead: " + shot.string() +
-                                 "\n");
-    EXPECT_EQ(
-        harness::describeDifference(harness::readPng(shot), harness::expectedPicture(640, 480)),
-        "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Displays, RunWithoutDisplay,
-                         ::testing::Values(MissingDisplay{{"Unset"}, false},
-                                           MissingDisplay{{"NobodyServes"}, true}),
-                         cases::RowName());
-
-TEST(RunWithDisplay, StartsTheProgramThere)
-{
-    harness::XvfbServer server;
-    harness::ChildProcess::Options options;
-    options.argv = {(sourceDir() / "scripts" / "run").string()};
-    options.environment = shellEnvironment(server.displayName());
     harness::ChildProcess script(options);
-    harness::XClient x(server.displayName());
-    const auto window = x.waitForWindow(harness::kWindowTitle, kScriptBudget);
-    EXPECT_TRUE(showsPicture(x, window, 640, 480));
-    EXPECT_TRUE(closesCleanly(x, window, script));
+
+    if (row.outcome == RunOutcome::Window) {
+        const auto first = harness::waitForFirstPicture(x, script, kScriptBudget);
+        EXPECT_TRUE(showsPicture(x, first.window, 640, 480));
+        EXPECT_TRUE(closesCleanly(x, first.window, script));
+        return;
+    }
+    const auto status = script.waitForExit(kScriptBudget);
+    ASSERT_TRUE(status) << "scripts/run did not end";
+    const std::string said = cases::substitute(row.said, placeholders);
+    if (row.outcome == RunOutcome::Snapshot) {
+        ASSERT_TRUE(status->exitedWith(0)) << status->describe() << ": " << script.standardError();
+        EXPECT_EQ(script.standardOutput(),
+                  "run: no X display can be reached (" + said +
+                      "); here is a snapshot of the window instead: " + shot.string() + "\n");
+        EXPECT_EQ(
+            harness::describeDifference(harness::readPng(shot), harness::expectedPicture(640, 480)),
+            "");
+    } else {
+        EXPECT_EQ(status->signal, 0) << status->describe();
+        EXPECT_NE(status->code, 0);
+        EXPECT_NE(script.standardError().find(said), std::string::npos) << script.standardError();
+        EXPECT_EQ(script.standardOutput(), "");
+    }
+    // Where DISPLAY names the private server, a script that looked past
+    // -display would have opened the window there.
+    EXPECT_EQ(x.newWindows(), std::vector<harness::WindowId>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, RunScript,
+    ::testing::Values(RunCase{{"DisplayVariable"}, "{server}", {}, RunOutcome::Window, ""},
+                      RunCase{{"DisplayOptionWithoutVariable"},
+                              nullptr,
+                              {"-display", "{server}"},
+                              RunOutcome::Window,
+                              ""},
+                      RunCase{
+                          {"DisplayUnset"}, nullptr, {}, RunOutcome::Snapshot, "DISPLAY is unset"},
+                      RunCase{{"DisplayNobodyServes"},
+                              "{unserved}",
+                              {},
+                              RunOutcome::Snapshot,
+                              "display {unserved} does not answer"},
+                      RunCase{{"DisplayOptionNobodyServes"},
+                              "{server}",
+                              {"-display", "{unserved}"},
+                              RunOutcome::Snapshot,
+                              "display {unserved} does not answer"},
+                      RunCase{{"DisplayOptionWithoutValue"},
+                              "{server}",
+                              {"-display"},
+                              RunOutcome::GlutRefuses,
+                              "-display parameter must be followed by display name"},
+                      RunCase{{"DisplayOptionWithoutValueOrVariable"},
+                              nullptr,
+                              {"-display"},
+                              RunOutcome::GlutRefuses,
+                              "-display parameter must be followed by display name"}),
+    cases::RowName());
 
 class Installation : public ::testing::Test {
   protected:

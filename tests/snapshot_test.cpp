@@ -128,6 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
     Mistakes, SnapshotMistake,
     ::testing::Values(
         Mistake{{"NoOutput"}, {}, 2, "snapshot: usage: "},
+        Mistake{{"TooManyArguments"}, {"{dir}/x.png", "64x48", "more"}, 2, "snapshot: usage: "},
+        Mistake{{"UnknownOption"},
+                {"--size", "64x48", "{dir}/x.png"},
+                2,
+                "snapshot: unknown option --size"},
+        Mistake{{"ZeroTimeout"}, {"--timeout", "0", "{dir}/x.png"}, 2, "snapshot: bad timeout '0'"},
+        Mistake{{"TimeoutNotANumber"},
+                {"--timeout", "1.5", "{dir}/x.png"},
+                2,
+                "snapshot: bad timeout '1.5'"},
         Mistake{{"ZeroWidth"}, {"{dir}/x.png", "0x5"}, 2, "snapshot: bad size '0x5'"},
         Mistake{{"NoHeight"}, {"{dir}/x.png", "640x"}, 2, "snapshot: bad size '640x'"},
         Mistake{{"NoSeparator"}, {"{dir}/x.png", "640"}, 2, "snapshot: bad size '640'"},
@@ -165,6 +175,37 @@ TEST_F(SnapshotTool, ProgramThatEndsEarlyIsReported)
     EXPECT_EQ(result.status.code, 1) << result.status.describe();
     EXPECT_EQ(result.error,
               "snapshot: the program exited with status 1 before it showed a window\n");
+}
+
+// What follows -- is the program's: GLUT reads it, and here refuses it.
+TEST_F(SnapshotTool, ArgumentsAfterTheSeparatorGoToTheProgram)
+{
+    const auto result = snapshot({(directory_ / "x.png").string(), "--", "-display"});
+    EXPECT_EQ(result.status.code, 1) << result.status.describe();
+    EXPECT_EQ(result.error.rfind("snapshot: the program exited with status 1 before it showed a "
+                                 "window: freeglut (",
+                                 0),
+              0U)
+        << result.error;
+    EXPECT_NE(result.error.find("-display parameter must be followed by display name\n"),
+              std::string::npos)
+        << result.error;
+    EXPECT_FALSE(std::filesystem::exists(directory_ / "x.png"));
+}
+
+// A window that shows something else is saved as it is, and said to be wrong.
+TEST_F(SnapshotTool, WrongPictureIsSavedAndReported)
+{
+    const auto output = directory_ / "shot.png";
+    const auto result = snapshot({"--program", BLUE_WINDOW, "--timeout", "1", output.string()});
+    EXPECT_EQ(result.status.code, 1) << result.status.describe();
+    EXPECT_EQ(result.error, "snapshot: the window did not show the expected picture within 1 s "
+                            "(307200 pixel(s) differ, within x 0..639, y 0..479 (from the "
+                            "lower-left):); " +
+                                output.string() + " holds what it showed\n");
+    EXPECT_EQ(result.output, "");
+    ASSERT_TRUE(std::filesystem::exists(output));
+    EXPECT_EQ(harness::readPng(output), harness::Image(640, 480, harness::Rgb{0, 0, 255}));
 }
 
 TEST_F(SnapshotTool, CtrlCCleansUpEverything)
