@@ -6,11 +6,12 @@
 #endif
 
 #include <array>
+#include <utility>
 
 namespace harness {
 
-GlutDisplay::GlutDisplay(const std::string &programName, const XvfbServer::Options &screen)
-    : server_(screen), programName_(programName), displayArgument_(server_.displayName())
+GlutDisplay::GlutDisplay(std::string programName, const XvfbServer::Options &screen)
+    : server_(screen), programName_(std::move(programName)), displayArgument_(server_.displayName())
 {
     std::array<char *, 4> argv{programName_.data(), displayOption_.data(), displayArgument_.data(),
                                nullptr};

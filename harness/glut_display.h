@@ -13,7 +13,7 @@ namespace harness {
 class GlutDisplay {
   public:
     // Throws std::runtime_error when the server does not come up.
-    explicit GlutDisplay(const std::string &programName,
+    explicit GlutDisplay(std::string programName,
                          const XvfbServer::Options &screen = XvfbServer::Options());
     // Leaves the server before it goes, where GLUT allows that.
     ~GlutDisplay();

@@ -6,15 +6,25 @@
 
 namespace {
 
-class UnderOpenbox : public ProgramTest {
+// The private server, managed by openbox.
+class WithOpenbox : public ProgramTest {
   protected:
     void SetUp() override
     {
         openbox_ = std::make_unique<harness::Openbox>(server_.displayName(), x_, kBudget);
-        start();
     }
 
     std::unique_ptr<harness::Openbox> openbox_;
+};
+
+// The program started there.
+class UnderOpenbox : public WithOpenbox {
+  protected:
+    void SetUp() override
+    {
+        WithOpenbox::SetUp();
+        start();
+    }
 };
 
 TEST_F(UnderOpenbox, FrameIsPlacedAt100And150AroundA640By480Window)
@@ -62,9 +72,8 @@ TEST_F(UnderOpenbox, WindowManagersCloseEndsTheProgramWithStatusZero)
 
 // -iconic: the window starts iconified, and shows its picture once the user
 // restores it. It takes a window manager to iconify a window.
-TEST_F(ProgramTest, IconicOptionStartsIconifiedUnderOpenbox)
+TEST_F(WithOpenbox, IconicOptionStartsTheWindowIconified)
 {
-    const harness::Openbox openbox(server_.displayName(), x_, kBudget);
     program_ = launch({"-iconic"}, server_.displayName());
     std::vector<harness::WindowId> windows;
     ASSERT_TRUE(harness::pollUntil(

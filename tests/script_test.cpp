@@ -83,11 +83,9 @@ TEST_P(RunScript, UsesTheDisplayTheProgramWould)
     x.watchForNewWindows();
     const cases::Placeholders placeholders{{"{server}", server.displayName()},
                                            {"{unserved}", unservedDisplay()}};
-    std::vector<std::string> argv{(sourceDir() / "scripts" / "run").string()};
-    for (const auto &argument : cases::substitute(row.arguments, placeholders))
-        argv.push_back(argument);
     harness::ChildProcess::Options options;
-    options.argv = argv;
+    options.argv = cases::substitute(row.arguments, placeholders);
+    options.argv.insert(options.argv.begin(), (sourceDir() / "scripts" / "run").string());
     options.environment =
         shellEnvironment(row.displayVariable != nullptr
                              ? std::optional(cases::substitute(row.displayVariable, placeholders))
