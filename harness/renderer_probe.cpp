@@ -10,7 +10,7 @@ namespace {
 
 int fail(const char *why)
 {
-    static_cast<void>(std::fprintf(stderr, "gl_renderer: %s\n", why));
+    static_cast<void>(std::fprintf(stderr, "threepoints-renderer-probe: %s\n", why));
     return 1;
 }
 
