@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ struct MedianCase {
     Sample values;
     double median;
 };
+
+// A failed case is shown by its name rather than its bytes.
+void PrintTo(const MedianCase &sample, std::ostream *out)
+{
+    *out << sample.name;
+}
 
 class Median : public testing::TestWithParam<MedianCase> {};
 
@@ -43,6 +50,11 @@ struct PercentileCase {
     double value;
 };
 
+void PrintTo(const PercentileCase &sample, std::ostream *out)
+{
+    *out << sample.name;
+}
+
 class Percentile : public testing::TestWithParam<PercentileCase> {};
 
 TEST_P(Percentile, IsTheValueAtRankCeilOfFractionTimesCount)
@@ -52,22 +64,25 @@ TEST_P(Percentile, IsTheValueAtRankCeilOfFractionTimesCount)
 }
 
 // Ten values, given out of order, which sort to 10, 20, ..., 100.
-const Sample kTens{70, 20, 100, 40, 10, 90, 30, 60, 80, 50};
+Sample tens()
+{
+    return {70, 20, 100, 40, 10, 90, 30, 60, 80, 50};
+}
 
 INSTANTIATE_TEST_SUITE_P(Samples, Percentile,
                          testing::Values(
                              // Rank ceil(0) = 0, clamped up to 1: the smallest.
-                             PercentileCase{"zeroIsTheSmallest", kTens, 0.0, 10},
+                             PercentileCase{"zeroIsTheSmallest", tens(), 0.0, 10},
                              // Rank ceil(10) = 10: the largest.
-                             PercentileCase{"oneIsTheLargest", kTens, 1.0, 100},
+                             PercentileCase{"oneIsTheLargest", tens(), 1.0, 100},
                              // Rank ceil(9) = 9, as the resizes' p90 takes it.
-                             PercentileCase{"ninetiethOfTen", kTens, 0.9, 90},
+                             PercentileCase{"ninetiethOfTen", tens(), 0.9, 90},
                              // Rank ceil(9.1) = 10: any part of a rank takes the next.
-                             PercentileCase{"justOverAWholeRank", kTens, 0.91, 100},
+                             PercentileCase{"justOverAWholeRank", tens(), 0.91, 100},
                              // Rank ceil(0.1) = 1.
-                             PercentileCase{"smallFraction", kTens, 0.01, 10},
+                             PercentileCase{"smallFraction", tens(), 0.01, 10},
                              // Rank ceil(5) = 5: the lower middle, where the median takes the mean.
-                             PercentileCase{"halfOfAnEvenCount", kTens, 0.5, 50},
+                             PercentileCase{"halfOfAnEvenCount", tens(), 0.5, 50},
                              // Of five, rank ceil(4.5) = 5.
                              PercentileCase{"ninetiethOfFive", {5, 1, 4, 2, 3}, 0.9, 5},
                              // Of five, rank ceil(2.5) = 3: the median.
@@ -104,6 +119,11 @@ struct VerdictCase {
     bench::Target target;
     bench::Verdict verdict;
 };
+
+void PrintTo(const VerdictCase &sample, std::ostream *out)
+{
+    *out << sample.name;
+}
 
 class Verdict : public testing::TestWithParam<VerdictCase> {};
 
