@@ -35,7 +35,7 @@ TEST_P(Median, IsTheMiddleOfTheSortedValues)
     EXPECT_DOUBLE_EQ(bench::median(sample.values), sample.median);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, Median,
+INSTANTIATE_TEST_SUITE_P(Bench, Median,
                          testing::Values(MedianCase{"one", {7}, 7}, MedianCase{"odd", {9, 1, 5}, 5},
                                          MedianCase{"oddWithRepeats", {3, 1, 3, 8, 3}, 3},
                                          // The mean of the two middle values, 2 and 6.
@@ -69,7 +69,7 @@ Sample tens()
     return {70, 20, 100, 40, 10, 90, 30, 60, 80, 50};
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, Percentile,
+INSTANTIATE_TEST_SUITE_P(Bench, Percentile,
                          testing::Values(
                              // Rank ceil(0) = 0, clamped up to 1: the smallest.
                              PercentileCase{"zeroIsTheSmallest", tens(), 0.0, 10},
@@ -91,20 +91,20 @@ INSTANTIATE_TEST_SUITE_P(Samples, Percentile,
                              PercentileCase{"oneValueAtOne", {4}, 1.0, 4}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(Statistics, OfNoValuesAreNotANumber)
+TEST(BenchStatistics, OfNoValuesAreNotANumber)
 {
     EXPECT_TRUE(std::isnan(bench::median({})));
     EXPECT_TRUE(std::isnan(bench::percentile({}, 0.9)));
     EXPECT_TRUE(std::isnan(bench::maximum({})));
 }
 
-TEST(Statistics, MaximumIsTheLargestValue)
+TEST(BenchStatistics, MaximumIsTheLargestValue)
 {
     EXPECT_DOUBLE_EQ(bench::maximum({2, 0, 3, 1}), 3);
     EXPECT_DOUBLE_EQ(bench::maximum({0}), 0);
 }
 
-TEST(Statistics, PercentileTakesOnlyFractionsFromZeroToOne)
+TEST(BenchStatistics, PercentileTakesOnlyFractionsFromZeroToOne)
 {
     for (const double fraction : {-0.1, 1.1, std::numeric_limits<double>::quiet_NaN()})
         EXPECT_THROW(bench::percentile({1, 2, 3}, fraction), std::invalid_argument) << fraction;
@@ -135,7 +135,7 @@ TEST_P(Verdict, IsMetUpToTheLimitAndMissedPastIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Figures, Verdict,
+    Bench, Verdict,
     testing::Values(
         VerdictCase{"ratioAtTheLimit", 1.05, kRatio, bench::Verdict::met},
         // 105 / 100 rounds to the very double that 1.05 is.
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                     bench::Verdict::missed}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(Target, IsWrittenAsTheTableShowsIt)
+TEST(BenchStatistics, TargetIsWrittenAsTheTableShowsIt)
 {
     EXPECT_EQ(bench::written(kRatio), "<= 1.05");
     EXPECT_EQ(bench::written(bench::Target{1.1, 2}), "<= 1.10");
