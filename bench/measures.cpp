@@ -1,0 +1,314 @@
+// The measures, each of threepoints side by side with its floor:
+//
+// - start-up: exec to the end of the first frame, against a bare Xlib+GLX
+//   program that opens the same window and draws the same picture, run
+//   interleaved after warm-ups;
+// - repaint: one displayScene against one clear, in process (repaint_bench);
+// - idle: CPU ticks and context switches while nothing happens, and peak
+//   resident memory, against the floor program;
+// - resize: from a resize request to the exact picture at the new size.
+#include "bench/measures.h"
+
+#include "bench/statistics/statistics.h"
+#include "harness/child_process.h"
+#include "harness/expected_picture.h"
+#include "harness/proc.h"
+#include "harness/program.h"
+#include "harness/renderer.h"
+#include "harness/x_client.h"
+#include "harness/xvfb_server.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace bench {
+
+Settings quickSettings()
+{
+    Settings settings;
+    settings.quick = true;
+    settings.warmUps = 1;
+    settings.pairs = 3;
+    settings.memoryRuns = 1;
+    settings.resizes = 4;
+    settings.idle = harness::milliseconds(500);
+    settings.longIdle = harness::milliseconds(0);
+    settings.repaintMinTime = "0.02";
+    settings.repaintRepetitions = 2;
+    return settings;
+}
+
+namespace {
+
+using harness::milliseconds;
+
+constexpr milliseconds kBudget(30000);
+
+double millisecondsBetween(harness::Clock::time_point from, harness::Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double secondsIn(milliseconds duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+// One of the two programs that are measured side by side.
+struct Subject {
+    const char *name;
+    std::string binary;
+};
+
+// A private home for the runs: Mesa keeps its shader cache there, so that the
+// warm-ups warm it as a user's earlier runs would.
+class Scratch {
+  public:
+    Scratch() : directory_(harness::makeTemporaryDirectory("threepoints-bench")) {}
+    ~Scratch() { std::filesystem::remove_all(directory_); }
+    Scratch(const Scratch &) = delete;
+    Scratch &operator=(const Scratch &) = delete;
+
+    const std::filesystem::path &path() const { return directory_; }
+
+    std::vector<std::string> environment(const std::string &display) const
+    {
+        return {"DISPLAY=" + display, "HOME=" + directory_.string(),
+                "XDG_CACHE_HOME=" + (directory_ / "cache").string()};
+    }
+
+  private:
+    std::filesystem::path directory_;
+};
+
+// From exec to the end of the first frame, in milliseconds.
+double timeToFirstFrame(const Subject &subject, const std::string &display, const Scratch &scratch)
+{
+    const auto stamp = scratch.path() / "first-frame";
+    std::filesystem::remove(stamp);
+    harness::ChildProcess::Options options;
+    options.argv = {subject.binary};
+    options.environment = scratch.environment(display);
+    options.environment.push_back(std::string("LD_PRELOAD=") + FIRST_FRAME_SHIM);
+    options.environment.push_back("THREEPOINTS_FIRST_FRAME_STAMP=" + stamp.string());
+    harness::ChildProcess process(options);
+    const auto status = process.waitForExit(kBudget);
+    if (!status || !status->exitedWith(0))
+        throw std::runtime_error(std::string(subject.name) +
+                                 " did not end after its first frame: " + process.standardError());
+    std::ifstream in(stamp);
+    long long endNanoseconds = 0;
+    if (!(in >> endNanoseconds))
+        throw std::runtime_error(std::string(subject.name) + " left no first-frame stamp");
+    const auto end = harness::Clock::time_point(std::chrono::nanoseconds(endNanoseconds));
+    return millisecondsBetween(process.startedAt(), end);
+}
+
+StartUp measureStartUp(const Settings &settings, const Subject &program, const Subject &floor)
+{
+    harness::XvfbServer server;
+    Scratch scratch;
+    for (int i = 0; i < settings.warmUps; ++i) {
+        timeToFirstFrame(program, server.displayName(), scratch);
+        timeToFirstFrame(floor, server.displayName(), scratch);
+    }
+    std::vector<double> programTimes, floorTimes, ratios;
+    for (int i = 0; i < settings.pairs; ++i) {
+        programTimes.push_back(timeToFirstFrame(program, server.displayName(), scratch));
+        floorTimes.push_back(timeToFirstFrame(floor, server.displayName(), scratch));
+        ratios.push_back(programTimes.back() / floorTimes.back());
+    }
+    return {settings.pairs, median(programTimes), median(floorTimes), median(ratios)};
+}
+
+// One subject running with its picture shown, on a server of its own.
+class Shown {
+  public:
+    Shown(const Subject &subject, const Scratch &scratch)
+        : name_(subject.name), x_(server_.displayName())
+    {
+        harness::ChildProcess::Options options;
+        options.argv = {subject.binary};
+        options.environment = scratch.environment(server_.displayName());
+        process_ = std::make_unique<harness::ChildProcess>(options);
+        const auto first = harness::waitForFirstPicture(x_, *process_, kBudget);
+        window_ = first.window;
+        if (!first.difference.empty())
+            throw std::runtime_error(name_ + " did not show its picture: " + first.difference);
+    }
+    ~Shown() { x_.requestClose(window_); }
+    Shown(const Shown &) = delete;
+    Shown &operator=(const Shown &) = delete;
+
+    harness::XClient &x() { return x_; }
+    harness::WindowId window() const { return window_; }
+
+    // What the kernel counts for it so far; throws when it has gone, as its
+    // counters would then say nothing of it.
+    harness::ProcessCounters counters() const
+    {
+        const auto counters = harness::readCounters(process_->pid());
+        if (counters.cpuTicks < 0)
+            throw std::runtime_error(name_ + " ended while it was measured");
+        return counters;
+    }
+
+  private:
+    std::string name_;
+    harness::XvfbServer server_;
+    harness::XClient x_;
+    std::unique_ptr<harness::ChildProcess> process_;
+    harness::WindowId window_ = harness::kNoWindow;
+};
+
+// Idle cost and peak memory, and the latency of resizes, of one subject.
+Running measureRunning(const Settings &settings, const Subject &subject, unsigned long *visual)
+{
+    Scratch scratch;
+    std::vector<double> peaks, idleTicks, idleSwitches, resizeTimes;
+    for (int run = 0; run < settings.memoryRuns; ++run) {
+        Shown shown(subject, scratch);
+        if (const auto id = shown.x().visualId(shown.window()))
+            *visual = *id;
+        const auto before = shown.counters();
+        // Nothing happens for this long: any tick or switch is a wake-up.
+        std::this_thread::sleep_for(settings.idle);
+        const auto after = shown.counters();
+        idleTicks.push_back(static_cast<double>(after.cpuTicks - before.cpuTicks));
+        idleSwitches.push_back(static_cast<double>(after.contextSwitches - before.contextSwitches));
+        peaks.push_back(static_cast<double>(after.peakResidentKiB));
+
+        if (run == 0) {
+            const std::pair<int, int> sizes[] = {{800, 600}, {640, 480}, {1024, 768}, {320, 240}};
+            for (int i = 0; i < settings.resizes; ++i) {
+                const auto [width, height] = sizes[i % 4];
+                const auto expected = harness::expectedPicture(width, height);
+                const auto start = harness::Clock::now();
+                shown.x().resize(shown.window(), width, height);
+                harness::pollUntil(
+                    [&] {
+                        const auto image = shown.x().capture(shown.window());
+                        return image && *image == expected;
+                    },
+                    kBudget, milliseconds(1));
+                resizeTimes.push_back(millisecondsBetween(start, harness::Clock::now()));
+            }
+        }
+    }
+    Running running;
+    running.peakResidentKiB = median(peaks);
+    running.idleCpuTicks = maximum(idleTicks);
+    running.idleContextSwitches = maximum(idleSwitches);
+    running.idleSeconds = secondsIn(settings.idle);
+    running.resizeMedianMs = median(resizeTimes);
+    running.resizeP90Ms = percentile(resizeTimes, 0.9);
+    running.resizes = settings.resizes;
+    return running;
+}
+
+// Wake-ups over a long quiet time, of both subjects at once.
+std::optional<LongIdle> measureLongIdle(const Settings &settings, const Subject &program,
+                                        const Subject &floor)
+{
+    if (settings.longIdle.count() == 0)
+        return std::nullopt;
+    Scratch scratch;
+    const Shown shownProgram(program, scratch);
+    const Shown shownFloor(floor, scratch);
+    const auto programBefore = shownProgram.counters();
+    const auto floorBefore = shownFloor.counters();
+    std::this_thread::sleep_for(settings.longIdle);
+    const auto programAfter = shownProgram.counters();
+    const auto floorAfter = shownFloor.counters();
+    return LongIdle{
+        secondsIn(settings.longIdle), programAfter.contextSwitches - programBefore.contextSwitches,
+        floorAfter.contextSwitches - floorBefore.contextSwitches,
+        programAfter.cpuTicks - programBefore.cpuTicks, floorAfter.cpuTicks - floorBefore.cpuTicks};
+}
+
+Repaint measureRepaint(const Settings &settings)
+{
+    harness::ChildProcess::Options options;
+    options.argv = {REPAINT_BENCH,
+                    "--benchmark_format=json",
+                    std::string("--benchmark_min_time=") + settings.repaintMinTime,
+                    "--benchmark_repetitions=" + std::to_string(settings.repaintRepetitions),
+                    "--benchmark_enable_random_interleaving=true",
+                    "--benchmark_report_aggregates_only=true"};
+    options.environment = {"MESA_SHADER_CACHE_DISABLE=true"};
+    const auto result = harness::runToEnd(options, milliseconds(600000));
+    if (!result.status.exitedWith(0))
+        throw std::runtime_error("repaint_bench failed: " + result.error);
+    const auto report = nlohmann::json::parse(result.output);
+    Repaint repaint;
+    repaint.repetitions = settings.repaintRepetitions;
+    for (const auto &entry : report.at("benchmarks")) {
+        if (entry.value("aggregate_name", "") != "median")
+            continue;
+        // Runs are named "<function>/<width>/<height>/real_time".
+        std::istringstream name(entry.at("run_name").get<std::string>());
+        std::string function, width, height;
+        std::getline(name, function, '/');
+        std::getline(name, width, '/');
+        std::getline(name, height, '/');
+        auto &size = repaint.sizes[width.append("x").append(height)];
+        if (function == "sceneOverClear") {
+            size.ratio = entry.at("ratio").get<double>();
+        } else if (function == "displayScene") {
+            size.displaySceneUs = entry.at("real_time").get<double>();
+            size.displaySceneFps = entry.at("fps").get<double>();
+        } else if (function == "clearOnly") {
+            size.clearOnlyUs = entry.at("real_time").get<double>();
+            size.clearOnlyFps = entry.at("fps").get<double>();
+        }
+    }
+    for (const auto &[size, figures] : repaint.sizes)
+        for (const double figure : {figures.displaySceneUs, figures.displaySceneFps,
+                                    figures.clearOnlyUs, figures.clearOnlyFps, figures.ratio})
+            if (std::isnan(figure))
+                throw std::runtime_error("repaint_bench left out a figure at " + size);
+    return repaint;
+}
+
+} // namespace
+
+Results measureAll(const Settings &settings)
+{
+    const Subject program{"threepoints", THREEPOINTS_BINARY};
+    const Subject floor{"bare_glx", BARE_GLX_BINARY};
+
+    Results results;
+    results.machine = harness::machineDescription();
+    std::cerr << "bench: start-up (" << settings.pairs << " pairs)\n";
+    results.startUp = measureStartUp(settings, program, floor);
+    std::cerr << "bench: idle, memory and resizes\n";
+    unsigned long programVisual = 0, floorVisual = 0;
+    results.program = measureRunning(settings, program, &programVisual);
+    results.floor = measureRunning(settings, floor, &floorVisual);
+    results.sameVisuals = programVisual == floorVisual;
+    if (settings.longIdle.count() != 0)
+        std::cerr << "bench: a long idle time\n";
+    results.longIdle = measureLongIdle(settings, program, floor);
+    std::cerr << "bench: repaint\n";
+    results.repaint = measureRepaint(settings);
+    {
+        const harness::XvfbServer server;
+        results.renderer = harness::rendererOn(server.displayName());
+    }
+    return results;
+}
+
+} // namespace bench
