@@ -152,8 +152,7 @@ class WindowsProgram : public ::testing::Test {
                                           {"cmd", "/c", "set DISPLAY=&& " + program},
                                           server_.displayName(),
                                           prefix_.environment()});
-        const auto first = harness::waitForFirstPicture(x_, *program_, kWineBudget);
-        window_ = first.window;
+        window_ = harness::waitForFirstPicture(x_, *program_, kWineBudget).window;
     }
 
     // What a Windows program in the same session sees: the visible top-level
