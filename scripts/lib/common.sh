@@ -59,3 +59,8 @@ build() {
     [[ $# -gt 0 ]] && targets=(--target "$@")
     quietly "$dir/build.log" cmake --build "$dir" --parallel "$jobs" "${targets[@]}"
 }
+
+# The Windows cross build (GLUT's DLL, the program, the ZIP) and the native
+# build that runs the Windows tests under Wine.
+windows_build_dir=${THREEPOINTS_WINDOWS_BUILD_DIR:-$repo_root/build-windows}
+windows_tests_build_dir=${THREEPOINTS_WINDOWS_TESTS_BUILD_DIR:-$repo_root/build-windows-tests}

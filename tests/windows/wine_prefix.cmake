@@ -1,0 +1,32 @@
+# Makes the Wine prefix that the Windows tests copy, or brings an existing one
+# up to date with the installed Wine, and waits until Wine has saved it and
+# ended, so that the copies are taken of a prefix at rest:
+#
+#   cmake -DPREFIX=DIR -DWINE64=PATH -DWINESERVER=PATH -P wine_prefix.cmake
+#
+# Wine then starts silently in the copies: its first start in a new prefix
+# says so on stderr.
+foreach(variable PREFIX WINE64 WINESERVER)
+    if(NOT ${variable})
+        message(FATAL_ERROR "wine_prefix.cmake needs -D${variable}=...")
+    endif()
+endforeach()
+
+# Wine's server keeps its socket in a directory under TMPDIR.
+file(MAKE_DIRECTORY "${PREFIX}-home" "${PREFIX}-tmp")
+set(ENV{HOME} "${PREFIX}-home")
+set(ENV{TMPDIR} "${PREFIX}-tmp")
+set(ENV{WINEPREFIX} "${PREFIX}")
+set(ENV{WINEDEBUG} "-all")
+# No installers for .NET and the HTML engine, no menu entries for the desktop.
+set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=;winemenubuilder.exe=d")
+unset(ENV{DISPLAY})
+
+execute_process(COMMAND "${WINE64}" wineboot --init RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "wineboot --init in ${PREFIX} failed: ${status}")
+endif()
+execute_process(COMMAND "${WINESERVER}" -w RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "wineserver -w for ${PREFIX} failed: ${status}")
+endif()
