@@ -67,35 +67,35 @@ PageView parseView(const std::string &output)
     return view;
 }
 
+// Runs the driver on the page; throws std::runtime_error when it cannot
+// be started or does not end in time.
+harness::Completed drive(const PageCase &page, const std::filesystem::path &picture)
+{
+    const char *path = std::getenv("PATH");
+    harness::ChildProcess::Options options;
+    options.environment = {std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")};
+    const auto node = harness::findOnPath("node");
+    if (node.empty())
+        throw std::runtime_error("no node on PATH (scripts/setup --web)");
+
+    const std::filesystem::path singleFile = WEB_PAGE;
+    const auto file =
+        page.served ? singleFile.parent_path() / "served" / "threepoints.html" : singleFile;
+    options.argv = {node.string(), WEB_DRIVER,  "--page",
+                    file.string(), "--picture", picture.string()};
+    if (page.served)
+        options.argv.emplace_back("--serve");
+    if (page.width != 0)
+        options.argv.insert(options.argv.end(), {"--size", std::to_string(page.width) + "x" +
+                                                               std::to_string(page.height)});
+    for (const auto &flag : page.browserFlags)
+        options.argv.insert(options.argv.end(), {"--browser-flag", flag});
+    return harness::runToEnd(options, kDriverBudget);
+}
+
 class WebPage : public ::testing::TestWithParam<PageCase> {
   protected:
     void TearDown() override { std::filesystem::remove_all(directory_); }
-
-    // Runs the driver on the page; throws std::runtime_error when it cannot
-    // be started or does not end in time.
-    harness::Completed drive(const PageCase &page, const std::filesystem::path &picture)
-    {
-        const char *path = std::getenv("PATH");
-        harness::ChildProcess::Options options;
-        options.environment = {std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")};
-        const auto node = harness::findOnPath("node");
-        if (node.empty())
-            throw std::runtime_error("no node on PATH (scripts/setup --web)");
-
-        const std::filesystem::path singleFile = WEB_PAGE;
-        const auto file =
-            page.served ? singleFile.parent_path() / "served" / "threepoints.html" : singleFile;
-        options.argv = {node.string(), WEB_DRIVER,  "--page",
-                        file.string(), "--picture", picture.string()};
-        if (page.served)
-            options.argv.emplace_back("--serve");
-        if (page.width != 0)
-            options.argv.insert(options.argv.end(), {"--size", std::to_string(page.width) + "x" +
-                                                                   std::to_string(page.height)});
-        for (const auto &flag : page.browserFlags)
-            options.argv.insert(options.argv.end(), {"--browser-flag", flag});
-        return harness::runToEnd(options, kDriverBudget);
-    }
 
     std::filesystem::path directory_ = harness::makeTemporaryDirectory("threepoints-web-test");
 };
