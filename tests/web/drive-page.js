@@ -11,12 +11,12 @@
 // (as the page would, through Emscripten's Module.setCanvasSize) before the
 // picture is taken. Each output line is a key and a value:
 //
-//   title TEXT          the page's title
-//   text TEXT           the page's visible text, on one line
-//   console-error TEXT  one per error on the page's console, OpenGL's included
+//   title TEXT            the page's title
+//   text TEXT             the page's visible text, on one line
+//   console-error TEXT    one per error on the page's console, OpenGL's included
 //   console-warning TEXT  one per warning there
-//   exception TEXT      one per uncaught exception
-//   picture WxH         the picture was written (not when there is no WebGL)
+//   exception TEXT        one per uncaught exception
+//   picture WxH           the picture was written (not when there is no WebGL)
 //
 // Judges nothing: that is the tests' part. Exits non-zero, saying why on
 // stderr, when the browser cannot be driven or the budget runs out.
@@ -167,7 +167,8 @@ class DevTools {
 // has a WebGL context, until that context shows a painted picture (anything
 // but the black of a drawing buffer that nothing has painted); resizes the
 // canvas first when asked. Returns the picture as base64 RGB rows, bottom row
-// first, as OpenGL reads them.
+// first, as OpenGL reads them. Module and GLctx are the page's own globals:
+// Emscripten's output is a plain script.
 async function lookAtPage(size, budget) {
     const deadline = performance.now() + budget;
     const poll = async condition => {
