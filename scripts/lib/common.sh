@@ -64,3 +64,18 @@ build() {
 # build that runs the Windows tests under Wine.
 windows_build_dir=${THREEPOINTS_WINDOWS_BUILD_DIR:-$repo_root/build-windows}
 windows_tests_build_dir=${THREEPOINTS_WINDOWS_TESTS_BUILD_DIR:-$repo_root/build-windows-tests}
+
+# The program as a web page, built with Emscripten, and the native build that
+# tests it in a browser.
+web_build_dir=${THREEPOINTS_WEB_BUILD_DIR:-$repo_root/build-web}
+web_tests_build_dir=${THREEPOINTS_WEB_TESTS_BUILD_DIR:-$repo_root/build-web-tests}
+web_page=$web_build_dir/threepoints.html
+
+# build_page: configures (through emcmake) and builds the page, incrementally.
+build_page() {
+    local options=()
+    [[ -n ${CI:-} ]] && options+=(-DTHREEPOINTS_WERROR=ON)
+    quietly "$web_build_dir/configure.log" \
+        emcmake cmake -S "$repo_root" -B "$web_build_dir" --log-level=WARNING "${options[@]}"
+    build "$web_build_dir"
+}

@@ -1,0 +1,44 @@
+// Makes Emscripten's GLUT window behave as the desktop's does: the window's
+// name is the page's title, a single-buffered window keeps its picture, and a
+// resize without a reshape handler stretches the viewport over the canvas and
+// repaints. Where the browser offers no WebGL, the page says so.
+
+mergeInto(LibraryManager.library, {
+  glutCreateWindow__proxy: 'sync',
+  glutCreateWindow__deps: ['$Browser', '$GLUT', 'exit', 'glViewport', 'glutPostRedisplay'],
+  glutCreateWindow__sig: 'ii',
+  glutCreateWindow: function(name) {
+    var contextAttributes = {
+      antialias: (GLUT.initDisplayMode & 0x0080 /* GLUT_MULTISAMPLE */) != 0,
+      depth: (GLUT.initDisplayMode & 0x0010 /* GLUT_DEPTH */) != 0,
+      stencil: (GLUT.initDisplayMode & 0x0020 /* GLUT_STENCIL */) != 0,
+      alpha: (GLUT.initDisplayMode & 0x0008 /* GLUT_ALPHA */) != 0,
+      // Without it the browser may discard the picture once it has shown it:
+      // a single-buffered window is painted only when it must be, and has to
+      // keep what it shows (so that it can also be read back).
+      preserveDrawingBuffer: (GLUT.initDisplayMode & 0x0002 /* GLUT_DOUBLE */) == 0
+    };
+    var canvas = Module['canvas'];
+    Module.ctx = Browser.createContext(canvas, true, true, contextAttributes);
+    if (!Module.ctx) {
+      // As desktop GLUT ends the program when it gets no OpenGL context, but
+      // with the reason on the page, where the user looks.
+      var message = document.createElement('p');
+      message.id = 'no-webgl';
+      message.textContent = 'This page needs WebGL, which this browser does not offer.';
+      canvas.parentNode.insertBefore(message, canvas);
+      canvas.hidden = true;
+      _exit(1);
+    }
+    document.title = UTF8ToString(name);
+
+    // Desktop GLUT's default reshape, where the program sets none: the
+    // viewport covers the whole new size. Either way a resized window is
+    // painted again.
+    Browser.resizeListeners.push(function(width, height) {
+      if (!GLUT.reshapeFunc) _glViewport(0, 0, width, height);
+      _glutPostRedisplay();
+    });
+    return 1; // the window's id
+  },
+});
