@@ -1,6 +1,7 @@
 // The statistics that the benchmarks' verdicts rest on, on small samples
 // worked out by hand.
 #include "bench/statistics/statistics.h"
+#include "cases.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,10 @@ namespace {
 
 using Sample = std::vector<double>;
 
-struct MedianCase {
-    const char *name;
+struct MedianCase : cases::Row {
     Sample values;
     double median;
 };
-
-// A failed case is shown by its name rather than its bytes.
-void PrintTo(const MedianCase &sample, std::ostream *out)
-{
-    *out << sample.name;
-}
 
 class Median : public testing::TestWithParam<MedianCase> {};
 
@@ -36,24 +30,19 @@ TEST_P(Median, IsTheMiddleOfTheSortedValues)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bench, Median,
-                         testing::Values(MedianCase{"one", {7}, 7}, MedianCase{"odd", {9, 1, 5}, 5},
-                                         MedianCase{"oddWithRepeats", {3, 1, 3, 8, 3}, 3},
+                         testing::Values(MedianCase{{"one"}, {7}, 7},
+                                         MedianCase{{"odd"}, {9, 1, 5}, 5},
+                                         MedianCase{{"oddWithRepeats"}, {3, 1, 3, 8, 3}, 3},
                                          // The mean of the two middle values, 2 and 6.
-                                         MedianCase{"even", {10, 2, 6, 1}, 4},
-                                         MedianCase{"evenOfTwo", {1, 2}, 1.5}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                                         MedianCase{{"even"}, {10, 2, 6, 1}, 4},
+                                         MedianCase{{"evenOfTwo"}, {1, 2}, 1.5}),
+                         cases::RowName());
 
-struct PercentileCase {
-    const char *name;
+struct PercentileCase : cases::Row {
     Sample values;
     double fraction;
     double value;
 };
-
-void PrintTo(const PercentileCase &sample, std::ostream *out)
-{
-    *out << sample.name;
-}
 
 class Percentile : public testing::TestWithParam<PercentileCase> {};
 
@@ -72,24 +61,24 @@ Sample tens()
 INSTANTIATE_TEST_SUITE_P(Bench, Percentile,
                          testing::Values(
                              // Rank ceil(0) = 0, clamped up to 1: the smallest.
-                             PercentileCase{"zeroIsTheSmallest", tens(), 0.0, 10},
+                             PercentileCase{{"zeroIsTheSmallest"}, tens(), 0.0, 10},
                              // Rank ceil(10) = 10: the largest.
-                             PercentileCase{"oneIsTheLargest", tens(), 1.0, 100},
+                             PercentileCase{{"oneIsTheLargest"}, tens(), 1.0, 100},
                              // Rank ceil(9) = 9, as the resizes' p90 takes it.
-                             PercentileCase{"ninetiethOfTen", tens(), 0.9, 90},
+                             PercentileCase{{"ninetiethOfTen"}, tens(), 0.9, 90},
                              // Rank ceil(9.1) = 10: any part of a rank takes the next.
-                             PercentileCase{"justOverAWholeRank", tens(), 0.91, 100},
+                             PercentileCase{{"justOverAWholeRank"}, tens(), 0.91, 100},
                              // Rank ceil(0.1) = 1.
-                             PercentileCase{"smallFraction", tens(), 0.01, 10},
+                             PercentileCase{{"smallFraction"}, tens(), 0.01, 10},
                              // Rank ceil(5) = 5: the lower middle, where the median takes the mean.
-                             PercentileCase{"halfOfAnEvenCount", tens(), 0.5, 50},
+                             PercentileCase{{"halfOfAnEvenCount"}, tens(), 0.5, 50},
                              // Of five, rank ceil(4.5) = 5.
-                             PercentileCase{"ninetiethOfFive", {5, 1, 4, 2, 3}, 0.9, 5},
+                             PercentileCase{{"ninetiethOfFive"}, {5, 1, 4, 2, 3}, 0.9, 5},
                              // Of five, rank ceil(2.5) = 3: the median.
-                             PercentileCase{"halfOfAnOddCount", {5, 1, 4, 2, 3}, 0.5, 3},
-                             PercentileCase{"oneValueAtZero", {4}, 0.0, 4},
-                             PercentileCase{"oneValueAtOne", {4}, 1.0, 4}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                             PercentileCase{{"halfOfAnOddCount"}, {5, 1, 4, 2, 3}, 0.5, 3},
+                             PercentileCase{{"oneValueAtZero"}, {4}, 0.0, 4},
+                             PercentileCase{{"oneValueAtOne"}, {4}, 1.0, 4}),
+                         cases::RowName());
 
 TEST(BenchStatistics, OfNoValuesAreNotANumber)
 {
@@ -113,17 +102,11 @@ TEST(BenchStatistics, PercentileTakesOnlyFractionsFromZeroToOne)
 constexpr bench::Target kRatio{1.05, 2};
 constexpr bench::Target kNone{0, 0};
 
-struct VerdictCase {
-    const char *name;
+struct VerdictCase : cases::Row {
     double figure;
     bench::Target target;
     bench::Verdict verdict;
 };
-
-void PrintTo(const VerdictCase &sample, std::ostream *out)
-{
-    *out << sample.name;
-}
 
 class Verdict : public testing::TestWithParam<VerdictCase> {};
 
@@ -137,19 +120,22 @@ TEST_P(Verdict, IsMetUpToTheLimitAndMissedPastIt)
 INSTANTIATE_TEST_SUITE_P(
     Bench, Verdict,
     testing::Values(
-        VerdictCase{"ratioAtTheLimit", 1.05, kRatio, bench::Verdict::met},
+        VerdictCase{{"ratioAtTheLimit"}, 1.05, kRatio, bench::Verdict::met},
         // 105 / 100 rounds to the very double that 1.05 is.
-        VerdictCase{"ratioComputedAtTheLimit", 105.0 / 100.0, kRatio, bench::Verdict::met},
-        VerdictCase{"ratioJustUnder", 1.049, kRatio, bench::Verdict::met},
-        VerdictCase{"ratioOneStepUnder", std::nextafter(1.05, 0.0), kRatio, bench::Verdict::met},
-        VerdictCase{"ratioJustOver", 1.051, kRatio, bench::Verdict::missed},
-        VerdictCase{"ratioOneStepOver", std::nextafter(1.05, 2.0), kRatio, bench::Verdict::missed},
-        VerdictCase{"ratioWellUnder", 0.5, kRatio, bench::Verdict::met},
-        VerdictCase{"noCount", 0, kNone, bench::Verdict::met},
-        VerdictCase{"oneCount", 1, kNone, bench::Verdict::missed},
-        VerdictCase{"nothingMeasured", std::numeric_limits<double>::quiet_NaN(), kRatio,
+        VerdictCase{{"ratioComputedAtTheLimit"}, 105.0 / 100.0, kRatio, bench::Verdict::met},
+        VerdictCase{{"ratioJustUnder"}, 1.049, kRatio, bench::Verdict::met},
+        VerdictCase{{"ratioOneStepUnder"}, std::nextafter(1.05, 0.0), kRatio, bench::Verdict::met},
+        VerdictCase{{"ratioJustOver"}, 1.051, kRatio, bench::Verdict::missed},
+        VerdictCase{
+            {"ratioOneStepOver"}, std::nextafter(1.05, 2.0), kRatio, bench::Verdict::missed},
+        VerdictCase{{"ratioWellUnder"}, 0.5, kRatio, bench::Verdict::met},
+        VerdictCase{{"noCount"}, 0, kNone, bench::Verdict::met},
+        VerdictCase{{"oneCount"}, 1, kNone, bench::Verdict::missed},
+        VerdictCase{{"nothingMeasured"},
+                    std::numeric_limits<double>::quiet_NaN(),
+                    kRatio,
                     bench::Verdict::missed}),
-    [](const auto &info) { return std::string(info.param.name); });
+    cases::RowName());
 
 TEST(BenchStatistics, TargetIsWrittenAsTheTableShowsIt)
 {

@@ -1,6 +1,7 @@
 // The Windows build as Windows users get it: the ZIP unpacked, the program run
 // under Wine on a private Xvfb and looked at from the X side and from the
 // Windows side, and its PE headers read back with objdump.
+#include "cases.h"
 #include "harness/child_process.h"
 #include "harness/expected_picture.h"
 #include "harness/program.h"
@@ -180,15 +181,10 @@ class WindowsProgram : public ::testing::Test {
     harness::WindowId window_ = harness::kNoWindow;
 };
 
-struct WindowSize {
+struct WindowSize : cases::Row {
     int width;
     int height;
 };
-
-void PrintTo(const WindowSize &size, std::ostream *out)
-{
-    *out << size.width << "x" << size.height;
-}
 
 class WindowsPicture : public WindowsProgram, public ::testing::WithParamInterface<WindowSize> {};
 
@@ -196,7 +192,7 @@ TEST_P(WindowsPicture, IsExact)
 {
     start();
     ASSERT_TRUE(showsPicture(x_, window_, harness::kWindowWidth, harness::kWindowHeight));
-    const auto [width, height] = GetParam();
+    const int width = GetParam().width, height = GetParam().height;
     if (width == harness::kWindowWidth && height == harness::kWindowHeight)
         return;
     x_.resize(window_, width, height);
@@ -204,11 +200,9 @@ TEST_P(WindowsPicture, IsExact)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowsPicture,
-                         ::testing::Values(WindowSize{640, 480}, WindowSize{1280, 960}),
-                         [](const ::testing::TestParamInfo<WindowSize> &size) {
-                             return std::to_string(size.param.width) + "x" +
-                                    std::to_string(size.param.height);
-                         });
+                         ::testing::Values(WindowSize{{"FirstSize"}, 640, 480},
+                                           WindowSize{{"Double"}, 1280, 960}),
+                         cases::RowName());
 
 // Windows places the outer frame, title bar included, where the program
 // asks, and makes the client area the size it asks for.
@@ -264,15 +258,10 @@ std::string upper(std::string text)
     return text;
 }
 
-struct Imports {
+struct Imports : cases::Row {
     const char *file;
     std::set<std::string> dlls; // upper case: Windows does not tell case apart
 };
-
-void PrintTo(const Imports &imports, std::ostream *out)
-{
-    *out << imports.file;
-}
 
 class WindowsImports : public ::testing::TestWithParam<Imports> {};
 
@@ -290,26 +279,20 @@ TEST_P(WindowsImports, AreOnlyWhatWindowsHasAndGlut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WindowsImports,
-                         ::testing::Values(Imports{"threepoints.exe",
+                         ::testing::Values(Imports{{"Program"},
+                                                   "threepoints.exe",
                                                    {"LIBGLUT.DLL", "GLU32.DLL", "OPENGL32.DLL",
                                                     "KERNEL32.DLL", "MSVCRT.DLL"}},
-                                           Imports{"libglut.dll",
+                                           Imports{{"Glut"},
+                                                   "libglut.dll",
                                                    {"ADVAPI32.DLL", "GDI32.DLL", "KERNEL32.DLL",
                                                     "MSVCRT.DLL", "OPENGL32.DLL", "USER32.DLL",
                                                     "WINMM.DLL"}}),
-                         [](const ::testing::TestParamInfo<Imports> &imports) {
-                             return fs::path(imports.param.file).stem().string();
-                         });
+                         cases::RowName());
 
-struct PeMark {
-    const char *name;
+struct PeMark : cases::Row {
     std::string pattern; // what objdump -p must show
 };
-
-void PrintTo(const PeMark &mark, std::ostream *out)
-{
-    *out << mark.name;
-}
 
 class WindowsHardening
     : public ::testing::TestWithParam<std::tuple<const char * /*file*/, PeMark>> {};
@@ -333,13 +316,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values("threepoints.exe", "libglut.dll"),
                        ::testing::Values(
                            // Loaded at a random address, out of the whole 64-bit space (ASLR)...
-                           PeMark{"Aslr", dllCharacteristic("DYNAMIC_BASE")},
-                           PeMark{"HighEntropyAslr", dllCharacteristic("HIGH_ENTROPY_VA")},
+                           PeMark{{"Aslr"}, dllCharacteristic("DYNAMIC_BASE")},
+                           PeMark{{"HighEntropyAslr"}, dllCharacteristic("HIGH_ENTROPY_VA")},
                            // ...which needs the relocations kept.
-                           PeMark{"Relocations",
+                           PeMark{{"Relocations"},
                                   R"(Entry 5 [0-9a-f]+ 0*[1-9a-f][0-9a-f]* Base Relocation)"},
                            // Data cannot be run (DEP).
-                           PeMark{"NonExecutableData", dllCharacteristic("NX_COMPAT")})),
+                           PeMark{{"NonExecutableData"}, dllCharacteristic("NX_COMPAT")})),
     [](const ::testing::TestParamInfo<std::tuple<const char *, PeMark>> &info) {
         return fs::path(std::get<0>(info.param)).stem().string() + "_" +
                std::get<1>(info.param).name;
