@@ -1,6 +1,6 @@
 // The commands a person runs, run as a person runs them: scripts/run with and
-// without a display, cmake --install, and the Debian package. They share the
-// build directory, so CTest runs them one at a time.
+// without a display. They share the build directory, so CTest runs them one
+// at a time.
 #include "cases.h"
 #include "program_fixture.h"
 
@@ -35,27 +35,6 @@ std::vector<std::string> shellEnvironment(const std::optional<std::string> &disp
     if (display)
         environment.push_back("DISPLAY=" + *display);
     return environment;
-}
-
-harness::Completed run(std::vector<std::string> argv, const std::optional<std::string> &display)
-{
-    harness::ChildProcess::Options options;
-    options.argv = std::move(argv);
-    options.environment = shellEnvironment(display);
-    return harness::runToEnd(options, kScriptBudget);
-}
-
-// Runs an installed copy of the program on a private server and checks its
-// picture and its exit when the window is closed.
-void expectWorkingProgram(const std::filesystem::path &binary)
-{
-    ASSERT_TRUE(std::filesystem::exists(binary)) << binary;
-    harness::XvfbServer server;
-    const auto program = harness::startProgram({binary, {}, server.displayName(), {}});
-    harness::XClient x(server.displayName());
-    const auto window = x.waitForWindow(harness::kWindowTitle, kScriptBudget);
-    EXPECT_TRUE(showsPicture(x, window, 640, 480));
-    EXPECT_TRUE(closesCleanly(x, window, *program));
 }
 
 // scripts/run's command line: the display it finds the program's way (the
@@ -153,56 +132,5 @@ INSTANTIATE_TEST_SUITE_P(
                               RunOutcome::GlutRefuses,
                               "-display parameter must be followed by display name"}),
     cases::RowName());
-
-class Installation : public ::testing::Test {
-  protected:
-    void TearDown() override { std::filesystem::remove_all(directory_); }
-    std::filesystem::path directory_ = harness::makeTemporaryDirectory("threepoints-install");
-};
-
-TEST_F(Installation, CmakeInstallPutsTheProgramAndItsManualUnderThePrefix)
-{
-    const auto result =
-        run({CMAKE_COMMAND, "--install", buildDir().string(), "--prefix", directory_.string()},
-            std::nullopt);
-    ASSERT_TRUE(result.status.exitedWith(0)) << result.output << result.error;
-    EXPECT_TRUE(std::filesystem::exists(directory_ / "share/man/man1/threepoints.1.gz"));
-    expectWorkingProgram(directory_ / "bin/threepoints");
-}
-
-std::string packageField(const std::filesystem::path &package, const std::string &field)
-{
-    const auto result =
-        run({"/usr/bin/dpkg-deb", "--field", package.string(), field}, std::nullopt);
-    if (!result.status.exitedWith(0))
-        throw std::runtime_error("dpkg-deb: " + result.error);
-    return result.output;
-}
-
-TEST_F(Installation, DebianPackageDependsOnItsLibrariesAndWorksUnpacked)
-{
-    const auto made = run({CPACK_COMMAND, "-G", "DEB", "--config",
-                           (buildDir() / "CPackConfig.cmake").string(), "-B", directory_.string()},
-                          std::nullopt);
-    ASSERT_TRUE(made.status.exitedWith(0)) << made.output << made.error;
-    std::filesystem::path package;
-    for (const auto &entry : std::filesystem::directory_iterator(directory_))
-        if (entry.path().extension() == ".deb")
-            package = entry.path();
-    ASSERT_FALSE(package.empty()) << made.output;
-
-    EXPECT_EQ(packageField(package, "Package"), "threepoints\n");
-    // Worked out from the binary: GLUT, GLU and the OpenGL libraries.
-    const std::string depends = packageField(package, "Depends");
-    for (const char *library : {"libglut", "libglu1", "libopengl0", "libglx0"})
-        EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
-
-    const auto root = directory_ / "root";
-    const auto unpacked =
-        run({"/usr/bin/dpkg-deb", "-x", package.string(), root.string()}, std::nullopt);
-    ASSERT_TRUE(unpacked.status.exitedWith(0)) << unpacked.error;
-    EXPECT_TRUE(std::filesystem::exists(root / "usr/share/man/man1/threepoints.1.gz"));
-    expectWorkingProgram(root / "usr/bin/threepoints");
-}
 
 } // namespace

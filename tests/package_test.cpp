@@ -1,0 +1,312 @@
+// What a distribution and a desktop take from the project, used as they use
+// it: the Debian package that CPack makes, judged by lintian and unpacked; the
+// files that cmake --install puts under a prefix; the menu entry, started as
+// a desktop starts it; the metadata, checked by the freedesktop validators;
+// and the icons, made afresh from the program's picture. They share the build
+// directory, so CTest runs them one at a time.
+#include "program_fixture.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+namespace {
+
+constexpr harness::milliseconds kCommandBudget(120000); // the icons may configure and build first
+
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+
+std::filesystem::path sourceDir()
+{
+    return SOURCE_DIR;
+}
+
+std::filesystem::path buildDir()
+{
+    return BUILD_DIR;
+}
+
+// Where the icon theme looks for an application's icon of a size.
+std::string iconPath(int size, const std::string &name = "threepoints")
+{
+    const std::string side = std::to_string(size);
+    return "share/icons/hicolor/" + side + "x" + side + "/apps/" + name + ".png";
+}
+
+// What the package holds under /usr, and what cmake --install puts under its
+// prefix, sorted.
+std::vector<std::string> expectedFiles()
+{
+    std::vector<std::string> files{"bin/threepoints",
+                                   "share/applications/threepoints.desktop",
+                                   "share/doc/threepoints/changelog.gz",
+                                   "share/doc/threepoints/copyright",
+                                   "share/lintian/overrides/threepoints",
+                                   "share/man/man1/threepoints.1.gz",
+                                   "share/metainfo/threepoints.metainfo.xml"};
+    std::transform(std::begin(kIconSizes), std::end(kIconSizes), std::back_inserter(files),
+                   [](int size) { return iconPath(size); });
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The files under `directory`, relative to it, sorted.
+std::vector<std::string> filesUnder(const std::filesystem::path &directory)
+{
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(directory))
+        if (!entry.is_directory())
+            files.push_back(entry.path().lexically_relative(directory).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Runs a command with a person's PATH and HOME; the scripts get the tests'
+// build and install nothing, since the suite's packages are there already.
+harness::Completed run(std::vector<std::string> argv)
+{
+    harness::ChildProcess::Options options;
+    options.argv = std::move(argv);
+    options.environment = harness::sanitizerEnvironment();
+    options.environment.push_back("THREEPOINTS_BUILD_DIR=" + buildDir().string());
+    options.environment.emplace_back("THREEPOINTS_NO_SETUP=1");
+    options.environment.emplace_back("LC_ALL=C.UTF-8");
+    for (const char *name : {"PATH", "HOME", "CI"})
+        if (const char *value = std::getenv(name))
+            options.environment.push_back(std::string(name) + "=" + value);
+    return harness::runToEnd(options, kCommandBudget);
+}
+
+std::string describe(const harness::Completed &result)
+{
+    return result.status.describe() + "\n" + result.output + result.error;
+}
+
+// Runs an installed copy of the program on a private server, or what starts
+// it, and checks its picture and its exit when the window is closed.
+void expectWorkingProgram(const std::filesystem::path &binary,
+                          const std::vector<std::string> &arguments = {},
+                          const std::vector<std::string> &environment = {})
+{
+    ASSERT_TRUE(std::filesystem::exists(binary)) << binary;
+    harness::XvfbServer server;
+    const auto program =
+        harness::startProgram({binary, arguments, server.displayName(), environment});
+    harness::XClient x(server.displayName());
+    const auto window = harness::waitForFirstPicture(x, *program, kBudget).window;
+    EXPECT_TRUE(showsPicture(x, window, 640, 480));
+    EXPECT_TRUE(closesCleanly(x, window, *program));
+}
+
+std::vector<std::string> linesOf(const std::filesystem::path &file)
+{
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The keys of a desktop entry's [Desktop Entry] group.
+std::map<std::string, std::string> desktopEntry(const std::filesystem::path &file)
+{
+    std::map<std::string, std::string> keys;
+    bool inEntry = false;
+    for (const auto &line : linesOf(file)) {
+        if (!line.empty() && line[0] == '[')
+            inEntry = line == "[Desktop Entry]";
+        else if (const auto equals = line.find('=');
+                 inEntry && equals != std::string::npos && line[0] != '#')
+            keys[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return keys;
+}
+
+// An Exec value split into arguments as a desktop splits it, for an entry
+// without quoting: at spaces, with "%%" as "%", and the field codes (%f, %U,
+// ...) dropped, since nothing is opened.
+std::vector<std::string> execArguments(const std::string &exec)
+{
+    std::istringstream words(exec);
+    std::vector<std::string> arguments;
+    for (std::string word; words >> word;) {
+        if (word.size() == 2 && word[0] == '%' && word[1] != '%')
+            continue;
+        for (auto at = word.find("%%"); at != std::string::npos; at = word.find("%%", at + 1))
+            word.erase(at, 1);
+        arguments.push_back(word);
+    }
+    return arguments;
+}
+
+// The package made by CPack from the tests' build, and unpacked as dpkg
+// would install it.
+class DebianPackage : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        const auto made =
+            run({CPACK_COMMAND, "-G", "DEB", "--config",
+                 (buildDir() / "CPackConfig.cmake").string(), "-B", directory_.string()});
+        ASSERT_TRUE(made.status.exitedWith(0)) << describe(made);
+        for (const auto &entry : std::filesystem::directory_iterator(directory_))
+            if (entry.path().extension() == ".deb")
+                package_ = entry.path();
+        ASSERT_FALSE(package_.empty()) << made.output;
+        const auto unpacked = run({"/usr/bin/dpkg-deb", "-x", package_.string(), root_.string()});
+        ASSERT_TRUE(unpacked.status.exitedWith(0)) << describe(unpacked);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+
+    std::string field(const std::string &name) const
+    {
+        const auto result = run({"/usr/bin/dpkg-deb", "--field", package_.string(), name});
+        if (!result.status.exitedWith(0))
+            throw std::runtime_error("dpkg-deb: " + result.error);
+        return result.output;
+    }
+
+    std::filesystem::path directory_ = harness::makeTemporaryDirectory("threepoints-package");
+    std::filesystem::path package_;
+    std::filesystem::path root_ = directory_ / "root";
+    std::filesystem::path usr_ = root_ / "usr";
+};
+
+TEST_F(DebianPackage, DependsOnItsLibraries)
+{
+    EXPECT_EQ(field("Package"), "threepoints\n");
+    // Worked out from the binary: GLUT, GLU and the OpenGL libraries.
+    const std::string depends = field("Depends");
+    for (const char *library : {"libglut", "libglu1", "libopengl0", "libglx0"})
+        EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+}
+
+TEST_F(DebianPackage, HoldsTheProgramItsDocumentsAndWhatDesktopsShow)
+{
+    EXPECT_EQ(filesUnder(usr_), expectedFiles());
+    EXPECT_EQ(filesUnder(root_).size(), expectedFiles().size()) << "files outside /usr";
+}
+
+// lintian judges a package as Debian builds one: hardened, which a sanitizer
+// build or one with THREEPOINTS_HARDEN=OFF is not.
+#if HARDENED_BUILD
+TEST_F(DebianPackage, LintianFindsNothing)
+{
+    // Informational tags too; the overrides the package ships, each with its
+    // reason, are honoured.
+    const auto result = run({"/usr/bin/lintian", "--display-info", package_.string()});
+    EXPECT_TRUE(result.status.exitedWith(0)) << describe(result);
+    EXPECT_EQ(result.output, "");
+}
+#endif
+
+TEST_F(DebianPackage, CopyrightFileHoldsTheLicence)
+{
+    // LICENSE's holders, and its text after them as DEP-5 writes a licence at
+    // the end of the file: each line indented by one space, blank ones as " .".
+    const auto licence = linesOf(sourceDir() / "LICENSE");
+    size_t holders = 0;
+    while (holders < licence.size() && licence[holders].rfind("Copyright (c) ", 0) != 0)
+        ++holders;
+    ASSERT_LT(holders + 2, licence.size()) << "LICENSE has no 'Copyright (c) ' line and text";
+    std::vector<std::string> expected{"License: Expat"};
+    for (size_t line = holders + 2; line < licence.size(); ++line)
+        expected.push_back(licence[line].empty() ? " ." : " " + licence[line]);
+
+    const auto copyright = linesOf(usr_ / "share/doc/threepoints/copyright");
+    EXPECT_NE(
+        std::find(copyright.begin(), copyright.end(), "Copyright: " + licence[holders].substr(14)),
+        copyright.end());
+    ASSERT_GE(copyright.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(
+                  copyright.end() - static_cast<std::ptrdiff_t>(expected.size()), copyright.end()),
+              expected);
+}
+
+TEST_F(DebianPackage, InstalledProgramShowsThePicture)
+{
+    expectWorkingProgram(usr_ / "bin/threepoints");
+}
+
+TEST_F(DebianPackage, MenuEntryStartsTheProgram)
+{
+    auto entry = desktopEntry(usr_ / "share/applications/threepoints.desktop");
+    EXPECT_EQ(entry["Terminal"], "false");
+    for (const int size : kIconSizes)
+        EXPECT_TRUE(std::filesystem::exists(usr_ / iconPath(size, entry["Icon"])))
+            << "no " << size << "-pixel icon named '" << entry["Icon"] << "'";
+    ASSERT_EQ(entry["Exec"].find('"'), std::string::npos) << "quoting is not split here";
+    const auto arguments = execArguments(entry["Exec"]);
+    ASSERT_FALSE(arguments.empty()) << "Exec=" << entry["Exec"];
+    // Found on PATH as a desktop finds it: the package's bin directory alone,
+    // so that no other copy of the program can stand in for it.
+    expectWorkingProgram("/usr/bin/env", arguments, {"PATH=" + (usr_ / "bin").string()});
+}
+
+struct Validator {
+    const char *name;
+    std::vector<std::string> command; // the file is appended
+    const char *file;                 // under /usr
+    const char *saysWhenValid;        // all it prints, hints included
+};
+
+void PrintTo(const Validator &validator, std::ostream *out)
+{
+    *out << validator.name;
+}
+
+class PackagedMetadata : public DebianPackage, public ::testing::WithParamInterface<Validator> {};
+
+TEST_P(PackagedMetadata, PassesItsValidator)
+{
+    auto command = GetParam().command;
+    command.push_back((usr_ / GetParam().file).string());
+    const auto result = run(command);
+    EXPECT_TRUE(result.status.exitedWith(0)) << describe(result);
+    EXPECT_EQ(result.output + result.error, GetParam().saysWhenValid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Freedesktop, PackagedMetadata,
+    ::testing::Values(Validator{"DesktopEntry",
+                                {"/usr/bin/desktop-file-validate"},
+                                "share/applications/threepoints.desktop",
+                                ""},
+                      Validator{"AppStream",
+                                {"/usr/bin/appstreamcli", "validate", "--no-net", "--pedantic"},
+                                "share/metainfo/threepoints.metainfo.xml",
+                                u8"\u2714 Validation was successful.\n"}),
+    [](const ::testing::TestParamInfo<Validator> &info) { return std::string(info.param.name); });
+
+TEST(CmakeInstall, InstallsWhatThePackageHoldsAndTheProgramWorks)
+{
+    const auto prefix = harness::makeTemporaryDirectory("threepoints-install");
+    const auto result =
+        run({CMAKE_COMMAND, "--install", buildDir().string(), "--prefix", prefix.string()});
+    EXPECT_TRUE(result.status.exitedWith(0)) << describe(result);
+    EXPECT_EQ(filesUnder(prefix), expectedFiles());
+    expectWorkingProgram(prefix / "bin/threepoints");
+    std::filesystem::remove_all(prefix);
+}
+
+TEST(Icons, AreWhatTheProgramDraws)
+{
+    const auto fresh = harness::makeTemporaryDirectory("threepoints-icons");
+    const auto result = run({(sourceDir() / "scripts/icons").string(), fresh.string()});
+    ASSERT_TRUE(result.status.exitedWith(0)) << describe(result);
+    for (const int size : kIconSizes) {
+        const auto name = "threepoints-" + std::to_string(size) + ".png";
+        EXPECT_EQ(
+            harness::describeDifference(harness::readPng(sourceDir() / "packaging/icons" / name),
+                                        harness::readPng(fresh / name)),
+            "")
+            << name << ": make the icons again with scripts/icons";
+    }
+    std::filesystem::remove_all(fresh);
+}
+
+} // namespace
