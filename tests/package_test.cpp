@@ -4,6 +4,7 @@
 // a desktop starts it; the metadata, checked by the freedesktop validators;
 // and the icons, made afresh from the program's picture. They share the build
 // directory, so CTest runs them one at a time.
+#include "cases.h"
 #include "program_fixture.h"
 
 #include <algorithm>
@@ -247,17 +248,11 @@ TEST_F(DebianPackage, MenuEntryStartsTheProgram)
     expectWorkingProgram("/usr/bin/env", arguments, {"PATH=" + (usr_ / "bin").string()});
 }
 
-struct Validator {
-    const char *name;
+struct Validator : cases::Row {
     std::vector<std::string> command; // the file is appended
     const char *file;                 // under /usr
     const char *saysWhenValid;        // all it prints, hints included
 };
-
-void PrintTo(const Validator &validator, std::ostream *out)
-{
-    *out << validator.name;
-}
 
 class PackagedMetadata : public DebianPackage, public ::testing::WithParamInterface<Validator> {};
 
@@ -270,17 +265,17 @@ TEST_P(PackagedMetadata, PassesItsValidator)
     EXPECT_EQ(result.output + result.error, GetParam().saysWhenValid);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Freedesktop, PackagedMetadata,
-    ::testing::Values(Validator{"DesktopEntry",
-                                {"/usr/bin/desktop-file-validate"},
-                                "share/applications/threepoints.desktop",
-                                ""},
-                      Validator{"AppStream",
-                                {"/usr/bin/appstreamcli", "validate", "--no-net", "--pedantic"},
-                                "share/metainfo/threepoints.metainfo.xml",
-                                u8"\u2714 Validation was successful.\n"}),
-    [](const ::testing::TestParamInfo<Validator> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Freedesktop, PackagedMetadata,
+                         ::testing::Values(Validator{{"DesktopEntry"},
+                                                     {"/usr/bin/desktop-file-validate"},
+                                                     "share/applications/threepoints.desktop",
+                                                     ""},
+                                           Validator{{"AppStream"},
+                                                     {"/usr/bin/appstreamcli", "validate",
+                                                      "--no-net", "--pedantic"},
+                                                     "share/metainfo/threepoints.metainfo.xml",
+                                                     u8"\u2714 Validation was successful.\n"}),
+                         cases::RowName());
 
 TEST(CmakeInstall, InstallsWhatThePackageHoldsAndTheProgramWorks)
 {
