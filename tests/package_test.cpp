@@ -2,8 +2,8 @@
 // it: the Debian package that CPack makes, judged by lintian and unpacked; the
 // files that cmake --install puts under a prefix; the menu entry, started as
 // a desktop starts it; the metadata, checked by the freedesktop validators;
-// and the icons, made afresh from the program's picture. They share the build
-// directory, so CTest runs them one at a time.
+// and the icons, made afresh from the program's picture. The package is made
+// once a run, before these tests, by CTest's debian_package fixture.
 #include "cases.h"
 #include "program_fixture.h"
 
@@ -144,20 +144,18 @@ std::vector<std::string> execArguments(const std::string &exec)
     return arguments;
 }
 
-// The package made by CPack from the tests' build, and unpacked as dpkg
-// would install it.
+// The package made by CPack from the tests' build (once a run, by CTest's
+// debian_package fixture), unpacked as dpkg would install it.
 class DebianPackage : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        const auto made =
-            run({CPACK_COMMAND, "-G", "DEB", "--config",
-                 (buildDir() / "CPackConfig.cmake").string(), "-B", directory_.string()});
-        ASSERT_TRUE(made.status.exitedWith(0)) << describe(made);
-        for (const auto &entry : std::filesystem::directory_iterator(directory_))
+        std::vector<std::filesystem::path> packages;
+        for (const auto &entry : std::filesystem::directory_iterator(DEBIAN_PACKAGE_DIR))
             if (entry.path().extension() == ".deb")
-                package_ = entry.path();
-        ASSERT_FALSE(package_.empty()) << made.output;
+                packages.push_back(entry.path());
+        ASSERT_EQ(packages.size(), 1U) << "in " DEBIAN_PACKAGE_DIR;
+        package_ = packages.front();
         const auto unpacked = run({"/usr/bin/dpkg-deb", "-x", package_.string(), root_.string()});
         ASSERT_TRUE(unpacked.status.exitedWith(0)) << describe(unpacked);
     }
