@@ -194,12 +194,13 @@ TEST_F(SnapshotTool, ArgumentsAfterTheSeparatorGoToTheProgram)
 }
 
 // A window that shows something else is saved as it is, and said to be wrong.
+// The time limit covers the window's coming too, on a slow machine.
 TEST_F(SnapshotTool, WrongPictureIsSavedAndReported)
 {
     const auto output = directory_ / "shot.png";
-    const auto result = snapshot({"--program", BLUE_WINDOW, "--timeout", "1", output.string()});
+    const auto result = snapshot({"--program", BLUE_WINDOW, "--timeout", "4", output.string()});
     EXPECT_EQ(result.status.code, 1) << result.status.describe();
-    EXPECT_EQ(result.error, "snapshot: the window did not show the expected picture within 1 s "
+    EXPECT_EQ(result.error, "snapshot: the window did not show the expected picture within 4 s "
                             "(307200 pixel(s) differ, within x 0..639, y 0..479 (from the "
                             "lower-left):); " +
                                 output.string() + " holds what it showed\n");
