@@ -228,7 +228,7 @@ TEST_F(WindowsProgram, ClosingTheWindowEndsItWithStatus0AndSilence)
     EXPECT_TRUE(closesCleanly(x_, window_, *program_));
 }
 
-TEST(WindowsZip, HoldsTheProgramGlutItsLicenceAndAReadme)
+TEST(WindowsZip, HoldsTheProgramGlutTheLicencesAndAReadme)
 {
     EXPECT_EQ(fs::path(WINDOWS_ZIP).filename(), "threepoints-" THREEPOINTS_VERSION "-win64.zip");
     std::set<std::string> binaries;
@@ -238,7 +238,7 @@ TEST(WindowsZip, HoldsTheProgramGlutItsLicenceAndAReadme)
             binaries.insert(fs::relative(entry.path(), zip().folder()).string());
     }
     EXPECT_EQ(binaries, (std::set<std::string>{"threepoints.exe", "libglut.dll"}));
-    for (const char *text : {"freeglut-COPYING.txt", "README.txt"})
+    for (const char *text : {"LICENSE.txt", "freeglut-COPYING.txt", "README.txt"})
         EXPECT_GT(fs::file_size(zip().folder() / text), 0U) << text;
 }
 
