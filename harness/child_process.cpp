@@ -85,6 +85,15 @@ std::filesystem::path findOnPath(const std::string &name)
     return {};
 }
 
+std::filesystem::path requireOnPath(const std::string &name, const std::string &package)
+{
+    auto path = findOnPath(name);
+    if (path.empty())
+        throw std::runtime_error(name + " not found on PATH (Debian package " + package +
+                                 "; scripts/setup installs it)");
+    return path;
+}
+
 std::filesystem::path makeTemporaryDirectory(const std::string &prefix)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + ".XXXXXX")).string();

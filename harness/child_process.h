@@ -74,6 +74,9 @@ Completed runToEnd(const ChildProcess::Options &options, milliseconds budget);
 
 // The full path of `name` found on PATH, or an empty path.
 std::filesystem::path findOnPath(const std::string &name);
+// The same, for a tool that must be there: throws std::runtime_error, naming
+// the Debian package that has it, when it is not.
+std::filesystem::path requireOnPath(const std::string &name, const std::string &package);
 
 // A fresh, private directory under the system's temporary directory.
 std::filesystem::path makeTemporaryDirectory(const std::string &prefix);

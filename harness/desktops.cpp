@@ -9,15 +9,6 @@
 namespace harness {
 namespace {
 
-std::filesystem::path requireTool(const std::string &name, const std::string &package)
-{
-    auto path = findOnPath(name);
-    if (path.empty())
-        throw std::runtime_error(name + " not found on PATH (Debian package " + package +
-                                 "; scripts/setup installs it)");
-    return path;
-}
-
 void removeTree(const std::filesystem::path &path)
 {
     std::error_code ignored;
@@ -60,7 +51,7 @@ Openbox::Openbox(const std::string &displayName, XClient &x, milliseconds budget
     : BackgroundService("openbox")
 {
     ChildProcess::Options options;
-    options.argv = {requireTool("openbox", "openbox").string(), "--sm-disable"};
+    options.argv = {requireOnPath("openbox", "openbox").string(), "--sm-disable"};
     options.environment = {"DISPLAY=" + displayName, "HOME=" + home_.string(),
                            "XDG_CONFIG_HOME=" + (home_ / "config").string(),
                            "XDG_CACHE_HOME=" + (home_ / "cache").string()};
@@ -79,7 +70,7 @@ WestonWithXwayland::WestonWithXwayland(milliseconds budget) : BackgroundService(
     chmod(runtime.c_str(), 0700);
 
     ChildProcess::Options options;
-    options.argv = {requireTool("weston", "weston").string(),
+    options.argv = {requireOnPath("weston", "weston").string(),
                     "--backend=headless-backend.so",
                     "--xwayland",
                     "--width=1600",

@@ -47,10 +47,7 @@ XvfbServer::XvfbServer() : XvfbServer(Options{}) {}
 
 XvfbServer::XvfbServer(const Options &options)
 {
-    const auto xvfb = findOnPath("Xvfb");
-    if (xvfb.empty())
-        throw std::runtime_error("Xvfb not found on PATH (Debian package xvfb; scripts/setup "
-                                 "installs it)");
+    const auto xvfb = requireOnPath("Xvfb", "xvfb");
     int displayPipe[2];
     if (pipe2(displayPipe, O_CLOEXEC) != 0)
         throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));

@@ -14,9 +14,7 @@ namespace {
 
 std::string readelf(const std::vector<std::string> &options)
 {
-    const auto tool = harness::findOnPath("readelf");
-    if (tool.empty())
-        throw std::runtime_error("readelf not found (Debian package binutils)");
+    const auto tool = harness::requireOnPath("readelf", "binutils");
     harness::ChildProcess::Options run;
     run.argv = {tool.string()};
     run.argv.insert(run.argv.end(), options.begin(), options.end());

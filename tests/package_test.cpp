@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -20,16 +19,6 @@ namespace {
 constexpr harness::milliseconds kCommandBudget(120000); // the icons may configure and build first
 
 constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
-
-std::filesystem::path sourceDir()
-{
-    return SOURCE_DIR;
-}
-
-std::filesystem::path buildDir()
-{
-    return BUILD_DIR;
-}
 
 // Where the icon theme looks for an application's icon of a size.
 std::string iconPath(int size, const std::string &name = "threepoints")
@@ -66,19 +55,13 @@ std::vector<std::string> filesUnder(const std::filesystem::path &directory)
     return files;
 }
 
-// Runs a command with a person's PATH and HOME; the scripts get the tests'
-// build and install nothing, since the suite's packages are there already.
+// Runs a command as from a person's shell, in a UTF-8 locale.
 harness::Completed run(std::vector<std::string> argv)
 {
     harness::ChildProcess::Options options;
     options.argv = std::move(argv);
-    options.environment = harness::sanitizerEnvironment();
-    options.environment.push_back("THREEPOINTS_BUILD_DIR=" + buildDir().string());
-    options.environment.emplace_back("THREEPOINTS_NO_SETUP=1");
+    options.environment = shellEnvironment();
     options.environment.emplace_back("LC_ALL=C.UTF-8");
-    for (const char *name : {"PATH", "HOME", "CI"})
-        if (const char *value = std::getenv(name))
-            options.environment.push_back(std::string(name) + "=" + value);
     return harness::runToEnd(options, kCommandBudget);
 }
 

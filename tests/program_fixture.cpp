@@ -1,6 +1,7 @@
 #include "program_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -58,6 +59,19 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
         return ::testing::AssertionFailure()
                << status->describe() << ", having printed \"" << said << "\"";
     return ::testing::AssertionSuccess();
+}
+
+std::vector<std::string> shellEnvironment(const std::optional<std::string> &display)
+{
+    std::vector<std::string> environment = harness::sanitizerEnvironment();
+    environment.push_back("THREEPOINTS_BUILD_DIR=" + buildDir().string());
+    environment.emplace_back("THREEPOINTS_NO_SETUP=1");
+    for (const char *name : {"PATH", "HOME", "CI"})
+        if (const char *value = std::getenv(name))
+            environment.push_back(std::string(name) + "=" + value);
+    if (display)
+        environment.push_back("DISPLAY=" + *display);
+    return environment;
 }
 
 std::string unservedDisplay()

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,23 @@ inline constexpr harness::milliseconds kBudget(15000);
 // A display that no server serves: high above the numbers that servers pick
 // for themselves, and with neither a socket nor a lock file.
 std::string unservedDisplay();
+
+// The source tree, and the build that the tests run from.
+inline std::filesystem::path sourceDir()
+{
+    return SOURCE_DIR;
+}
+
+inline std::filesystem::path buildDir()
+{
+    return BUILD_DIR;
+}
+
+// The environment of a person's shell, reduced to what the project's commands
+// need, with DISPLAY when given; in a sanitizer build, with the settings that
+// a program they start needs. The scripts use the tests' build and install
+// nothing: the suite's packages are there already.
+std::vector<std::string> shellEnvironment(const std::optional<std::string> &display = {});
 
 // Each test gets a private X server of its own; the program is started on it
 // with a clean environment.

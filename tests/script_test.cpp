@@ -4,38 +4,9 @@
 #include "cases.h"
 #include "program_fixture.h"
 
-#include <cstdlib>
-
 namespace {
 
 constexpr harness::milliseconds kScriptBudget(120000); // may configure and build first
-
-std::filesystem::path sourceDir()
-{
-    return SOURCE_DIR;
-}
-
-std::filesystem::path buildDir()
-{
-    return BUILD_DIR;
-}
-
-// The environment of a person's shell, reduced to what the commands need; in
-// a sanitizer build, with the settings that the program started by
-// scripts/run needs. The scripts use the tests' build and install nothing:
-// the suite's packages are there already.
-std::vector<std::string> shellEnvironment(const std::optional<std::string> &display)
-{
-    std::vector<std::string> environment = harness::sanitizerEnvironment();
-    environment.push_back("THREEPOINTS_BUILD_DIR=" + buildDir().string());
-    environment.emplace_back("THREEPOINTS_NO_SETUP=1");
-    for (const char *name : {"PATH", "HOME", "CI"})
-        if (const char *value = std::getenv(name))
-            environment.push_back(std::string(name) + "=" + value);
-    if (display)
-        environment.push_back("DISPLAY=" + *display);
-    return environment;
-}
 
 // scripts/run's command line: the display it finds the program's way (the
 // -display option, else DISPLAY), and what it hands on to the program.

@@ -69,9 +69,7 @@ harness::Completed drive(const PageCase &page, const std::filesystem::path &pict
     const char *path = std::getenv("PATH");
     harness::ChildProcess::Options options;
     options.environment = {std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")};
-    const auto node = harness::findOnPath("node");
-    if (node.empty())
-        throw std::runtime_error("no node on PATH (scripts/setup --web)");
+    const auto node = harness::requireOnPath("node", "nodejs");
 
     const std::filesystem::path singleFile = WEB_PAGE;
     const auto file =

@@ -40,21 +40,13 @@ harness::Completed run(const std::vector<std::string> &argv,
     return harness::runToEnd(options, kWineBudget);
 }
 
-fs::path tool(const std::string &name)
-{
-    auto path = harness::findOnPath(name);
-    if (path.empty())
-        throw std::runtime_error(name + " not found");
-    return path;
-}
-
 // The ZIP unpacked into a temporary directory, once for the test program.
 class UnpackedZip {
   public:
     UnpackedZip() : directory_(harness::makeTemporaryDirectory("threepoints-windows-zip"))
     {
-        const auto unzipped =
-            run({tool("unzip").string(), "-q", WINDOWS_ZIP, "-d", directory_.string()});
+        const auto unzipped = run({harness::requireOnPath("unzip", "unzip").string(), "-q",
+                                   WINDOWS_ZIP, "-d", directory_.string()});
         if (!unzipped.status.exitedWith(0))
             throw std::runtime_error("unzip " WINDOWS_ZIP " " + unzipped.status.describe() + ": " +
                                      unzipped.error);
@@ -244,7 +236,8 @@ TEST(WindowsZip, HoldsTheProgramGlutTheLicencesAndAReadme)
 
 std::string objdumpHeaders(const std::string &file)
 {
-    const auto dumped = run({tool("objdump").string(), "-p", (zip().folder() / file).string()});
+    const auto dumped = run({harness::requireOnPath("objdump", "binutils").string(), "-p",
+                             (zip().folder() / file).string()});
     if (!dumped.status.exitedWith(0))
         throw std::runtime_error("objdump -p " + file + " " + dumped.status.describe() + ": " +
                                  dumped.error);

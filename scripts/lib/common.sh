@@ -30,14 +30,17 @@ quietly() {
     fi
 }
 
-# configure DIR [CMake options...]: configures a build. Under CI, compiler
+# configure DIR [CMake options...]: configures a build, through the command
+# in cmake_wrapper when a caller sets one (emcmake, say). Under CI, compiler
 # warnings are errors.
+cmake_wrapper=()
 configure() {
     local dir=$1
     shift
     local options=("$@")
     [[ -n ${CI:-} ]] && options+=(-DTHREEPOINTS_WERROR=ON)
-    quietly "$dir/configure.log" cmake -S "$repo_root" -B "$dir" --log-level=WARNING "${options[@]}"
+    quietly "$dir/configure.log" "${cmake_wrapper[@]}" cmake -S "$repo_root" -B "$dir" \
+        --log-level=WARNING "${options[@]}"
 }
 
 # configure_for_running DIR: a build that has the program and its tools. An
@@ -73,9 +76,7 @@ web_page=$web_build_dir/threepoints.html
 
 # build_page: configures (through emcmake) and builds the page, incrementally.
 build_page() {
-    local options=()
-    [[ -n ${CI:-} ]] && options+=(-DTHREEPOINTS_WERROR=ON)
-    quietly "$web_build_dir/configure.log" \
-        emcmake cmake -S "$repo_root" -B "$web_build_dir" --log-level=WARNING "${options[@]}"
+    local cmake_wrapper=(emcmake)
+    configure "$web_build_dir"
     build "$web_build_dir"
 }
