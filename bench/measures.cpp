@@ -146,8 +146,10 @@ class Shown {
         process_ = std::make_unique<harness::ChildProcess>(options);
         const auto first = harness::waitForFirstPicture(x_, *process_, kBudget);
         window_ = first.window;
-        if (!first.difference.empty())
-            throw std::runtime_error(name_ + " did not show its picture: " + first.difference);
+        const auto difference = harness::describeDifference(
+            first.picture, harness::expectedPicture(harness::kWindowWidth, harness::kWindowHeight));
+        if (!difference.empty())
+            throw std::runtime_error(name_ + " did not show its picture: " + difference);
     }
     ~Shown() { x_.requestClose(window_); }
     Shown(const Shown &) = delete;

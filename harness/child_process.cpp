@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -186,12 +187,17 @@ ChildProcess::ChildProcess(const Options &options)
         std::filesystem::remove_all(captureDir_);
         throw std::runtime_error("cannot run " + options.argv[0] + ": " + std::strerror(execError));
     }
+#if defined(SYS_pidfd_open)
+    exitNotice_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+#endif
 }
 
 ChildProcess::~ChildProcess()
 {
     if (pid_ > 0 && running())
         stop(SIGKILL);
+    if (exitNotice_ >= 0)
+        close(exitNotice_);
     std::error_code ignored;
     std::filesystem::remove_all(captureDir_, ignored);
 }

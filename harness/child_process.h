@@ -44,6 +44,10 @@ class ChildProcess {
     // When the child was forked, for timing it from its very start.
     Clock::time_point startedAt() const { return startedAt_; }
 
+    // A descriptor that becomes readable once the child has ended, for waits
+    // that also watch other descriptors; -1 where the kernel has no pidfd.
+    int exitNotice() const { return exitNotice_; }
+
     // Reaps the child if it has ended; true while it runs.
     bool running();
     // Waits until the child ends or the budget runs out.
@@ -56,6 +60,7 @@ class ChildProcess {
 
   private:
     pid_t pid_ = -1;
+    int exitNotice_ = -1;
     Clock::time_point startedAt_;
     std::optional<ExitStatus> status_;
     std::filesystem::path captureDir_;

@@ -1,6 +1,6 @@
 #include "program.h"
 
-#include "expected_picture.h"
+#include "proc.h"
 
 #include <stdexcept>
 
@@ -49,27 +49,88 @@ std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch)
     return std::make_unique<ChildProcess>(options);
 }
 
+std::vector<pid_t> processTree(pid_t pid)
+{
+    std::vector<pid_t> tree{pid};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        const auto children = childrenOf(tree[i]);
+        tree.insert(tree.end(), children.begin(), children.end());
+    }
+    return tree;
+}
+
+namespace {
+
+std::string seconds(milliseconds budget)
+{
+    return std::to_string(budget.count() / 1000) + " s";
+}
+
+[[noreturn]] void programEnded(ChildProcess &program, const std::string &before)
+{
+    const auto status = program.waitForExit(milliseconds(1000));
+    const std::string error = program.standardError();
+    const std::string said = error.substr(0, error.find('\n'));
+    throw std::runtime_error("the program " + (status ? status->describe() : "ended") + " " +
+                             before + (said.empty() ? "" : ": " + said));
+}
+
+Image settledPicture(XClient &x, WindowId window, milliseconds budget, Clock::time_point deadline,
+                     ChildProcess *program)
+{
+    const int wake = program != nullptr ? program->exitNotice() : -1;
+    switch (x.waitForSettledPaint(window, kQuietSpell, deadline, wake)) {
+    case XClient::Settling::Settled:
+        break;
+    case XClient::Settling::NotPainted:
+        throw std::runtime_error("the window was not painted within " + seconds(budget));
+    case XClient::Settling::StillPainting:
+        throw std::runtime_error("the window kept changing: it was never still for " +
+                                 std::to_string(kQuietSpell.count()) + " ms");
+    case XClient::Settling::Woken:
+        programEnded(*program, "while its window was painted");
+    }
+    auto shown = x.capture(window);
+    if (!shown)
+        throw std::runtime_error("the window could not be read: it is gone, unmapped or not "
+                                 "wholly on the screen");
+    return std::move(*shown);
+}
+
+} // namespace
+
+WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds budget)
+{
+    // The tree's news first, then a look at what is there already: a window
+    // made in between is seen either way.
+    x.followWindowTree();
+    const auto deadline = Clock::now() + budget;
+    for (;;) {
+        if (const auto window = x.viewableWindowOf(processTree(program.pid())))
+            return *window;
+        if (!program.running())
+            programEnded(program, "before it showed a window");
+        // Without a pidfd the program's end is looked for now and then.
+        const int exitNotice = program.exitNotice();
+        const auto until =
+            exitNotice >= 0 ? deadline : std::min(deadline, Clock::now() + milliseconds(50));
+        if (!x.waitForNews(until, exitNotice) && (Clock::now() >= deadline || interrupted() != 0))
+            throw std::runtime_error("no window appeared within " + seconds(budget));
+    }
+}
+
+Image waitForSettledPicture(XClient &x, WindowId window, milliseconds budget, ChildProcess *program)
+{
+    x.watchPaints(window);
+    return settledPicture(x, window, budget, Clock::now() + budget, program);
+}
+
 FirstPicture waitForFirstPicture(XClient &x, ChildProcess &program, milliseconds budget)
 {
-    std::optional<WindowId> found;
-    pollUntil(
-        [&] {
-            found = x.findViewableWindow(kWindowTitle);
-            return found || !program.running();
-        },
-        budget, milliseconds(10));
-    if (!found) {
-        if (const auto status = program.waitForExit(milliseconds(0))) {
-            const std::string error = program.standardError();
-            const std::string said = error.substr(0, error.find('\n'));
-            throw std::runtime_error("the program " + status->describe() +
-                                     " before it showed a window" +
-                                     (said.empty() ? "" : ": " + said));
-        }
-        throw std::runtime_error("no window appeared within " +
-                                 std::to_string(budget.count() / 1000) + " s");
-    }
-    return {*found, x.waitForPicture(*found, expectedPicture(kWindowWidth, kWindowHeight), budget)};
+    const auto deadline = Clock::now() + budget;
+    const WindowId window = waitForProgramWindow(x, program, budget);
+    x.watchPaints(window);
+    return {window, settledPicture(x, window, budget, deadline, &program)};
 }
 
 } // namespace harness

@@ -42,16 +42,36 @@ std::vector<std::string> sanitizerEnvironment();
 // `extraEnvironment` adds.
 std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch);
 
-// The program's window once it has had time to show its first picture.
+// A window's painting has settled once it has painted and then not changed
+// for this long. Each paint of the program is one whole picture, so a spell
+// well above one frame's time and below a person's notice will do.
+inline constexpr milliseconds kQuietSpell(250);
+
+// The processes that `pid` is, and all that it started, for finding the
+// window of a program started through a script or a loader.
+std::vector<pid_t> processTree(pid_t pid);
+
+// Waits for the program's own window: the outermost window that the process
+// (or one that it started) made, whatever its title, once it is viewable.
+// Throws std::runtime_error when the program ends before it shows a window
+// (saying how, with the first line it printed on stderr), or when no window
+// is shown within the budget.
+WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds budget);
+
+// Waits until the window's painting has settled (see XClient::expectRepaint
+// for what counts as a new picture) and returns what it shows then. Throws
+// std::runtime_error, saying which event did not come, when it is not painted,
+// or never quiet, within the budget, or when `program` ends first.
+Image waitForSettledPicture(XClient &x, WindowId window, milliseconds budget,
+                            ChildProcess *program = nullptr);
+
+// The program's window and what it showed once its first painting settled.
 struct FirstPicture {
     WindowId window = kNoWindow;
-    std::string difference; // from the exact 640x480 picture; empty when it was shown
+    Image picture;
 };
 
-// Waits for a viewable window titled kWindowTitle, then for the exact picture
-// at the first size in it. Throws std::runtime_error when the program ends
-// before it shows a window (saying how, with the first line it printed on
-// stderr), or when no window appears within the budget.
+// waitForProgramWindow, then waitForSettledPicture, within one budget.
 //
 // Resize the window only once this has returned: with Mesa's software driver,
 // a resize that arrives before the first paint can leave that paint drawn at

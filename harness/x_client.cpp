@@ -11,6 +11,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 
 namespace harness {
 namespace {
@@ -65,6 +68,9 @@ XClient::XClient(const std::string &displayName)
 {
     if (display_ == nullptr)
         throw std::runtime_error("cannot open X display " + displayName);
+    int errorBase = 0;
+    if (XDamageQueryExtension(display_, &damageEventBase_, &errorBase) == 0)
+        damageEventBase_ = -1;
 }
 
 XClient::~XClient()
@@ -184,12 +190,240 @@ std::optional<WindowId> XClient::findViewableWindow(const std::string &title)
 
 WindowId XClient::waitForWindow(const std::string &title, milliseconds budget)
 {
-    std::optional<WindowId> shown;
-    pollUntil([&] { return (shown = findViewableWindow(title)).has_value(); }, budget,
-              milliseconds(10));
-    if (!shown)
-        throw std::runtime_error("no viewable window titled \"" + title + "\" appeared");
-    return *shown;
+    followWindowTree();
+    const auto deadline = Clock::now() + budget;
+    for (;;) {
+        if (const auto shown = findViewableWindow(title))
+            return *shown;
+        if (!waitForNews(deadline))
+            throw std::runtime_error("no viewable window titled \"" + title + "\" appeared");
+    }
+}
+
+std::optional<WindowId> XClient::viewableWindowOf(const std::vector<pid_t> &processes)
+{
+    // The X-Resource extension tells which process's connection made a
+    // window: the server reads it off the socket, whatever the client says.
+    auto madeByOne = [&](Window window) {
+        XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+        long count = 0;
+        XResClientIdValue *values = nullptr;
+        Status status = 0;
+        if (!withoutErrors(
+                [&] { status = XResQueryClientIds(display_, 1, &spec, &count, &values); }) ||
+            status != Success)
+            return false;
+        bool found = false;
+        for (long i = 0; i < count; ++i) {
+            const pid_t pid = XResGetClientPid(&values[i]);
+            found = found || std::find(processes.begin(), processes.end(), pid) != processes.end();
+        }
+        XResClientIdsDestroy(count, values);
+        return found;
+    };
+    // Breadth first, so that the outermost of a process's windows comes first.
+    std::vector<Window> level{root()};
+    while (!level.empty()) {
+        std::vector<Window> next;
+        for (const Window window : level) {
+            if (window != root() && madeByOne(window)) {
+                if (const auto place = geometry(window); place && place->viewable)
+                    return window;
+                continue; // its own children are its inner parts, not other windows
+            }
+            Window rootReturn = None, parent = None;
+            Window *children = nullptr;
+            unsigned int count = 0;
+            bool listed = false;
+            if (!withoutErrors([&] {
+                    listed =
+                        XQueryTree(display_, window, &rootReturn, &parent, &children, &count) != 0;
+                }) ||
+                !listed)
+                continue; // gone meanwhile
+            std::unique_ptr<Window, XFreeDeleter> owned(children);
+            next.insert(next.end(), children, children + count);
+        }
+        level = std::move(next);
+    }
+    return std::nullopt;
+}
+
+void XClient::followWindowTree()
+{
+    if (followingRoot_)
+        return;
+    XSelectInput(display_, root(), SubstructureNotifyMask);
+    sync();
+    followingRoot_ = true;
+}
+
+void XClient::handle(const void *raw)
+{
+    const auto &event = *static_cast<const XEvent *>(raw);
+    if (damageEventBase_ >= 0 && event.type == damageEventBase_ + XDamageNotify) {
+        const auto &damage = reinterpret_cast<const XDamageNotifyEvent &>(event);
+        if (const auto watch = watched_.find(damage.drawable); watch != watched_.end()) {
+            ++watch->second.paints;
+            watch->second.lastPaint = Clock::now();
+            // Reported again only once the next change comes.
+            XDamageSubtract(display_, damage.damage, None, None);
+        }
+        return;
+    }
+    switch (event.type) {
+    case CreateNotify:
+        if (event.xcreatewindow.parent == root()) {
+            if (watchingNewWindows_)
+                created_.push_back(event.xcreatewindow.window);
+            // Its own mapping, renaming, resizing and paints are news too,
+            // also once a window manager has put it in a frame. Watched from
+            // its start, it need not be asked to paint again.
+            if (damageEventBase_ >= 0) {
+                startWatch(event.xcreatewindow.window);
+            } else {
+                withoutErrors([&] {
+                    XSelectInput(display_, event.xcreatewindow.window,
+                                 StructureNotifyMask | PropertyChangeMask);
+                });
+            }
+        }
+        break;
+    case ConfigureNotify:
+        if (const auto watch = watched_.find(event.xconfigure.window); watch != watched_.end()) {
+            auto &paint = watch->second;
+            if (event.xconfigure.width != paint.width || event.xconfigure.height != paint.height) {
+                paint.width = event.xconfigure.width;
+                paint.height = event.xconfigure.height;
+                paint.paintsAtMark = paint.paints; // a picture of the new size must come
+            }
+        }
+        break;
+    case DestroyNotify:
+        watched_.erase(event.xdestroywindow.window);
+        break;
+    default:
+        break;
+    }
+}
+
+bool XClient::handleQueuedEvents()
+{
+    bool any = false;
+    while (XEventsQueued(display_, QueuedAfterFlush) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        handle(&event);
+        any = true;
+    }
+    return any;
+}
+
+bool XClient::waitForNews(Clock::time_point deadline, int alsoWakeOn)
+{
+    for (;;) {
+        if (handleQueuedEvents())
+            return true;
+        const auto now = Clock::now();
+        if (now >= deadline || interrupted() != 0)
+            return false;
+        pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {alsoWakeOn, POLLIN, 0}};
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - now).count() + 1;
+        const int ready = poll(fds, alsoWakeOn >= 0 ? 2 : 1, static_cast<int>(left));
+        if (ready > 0 && alsoWakeOn >= 0 && fds[1].revents != 0) {
+            handleQueuedEvents();
+            return true;
+        }
+        // Readable: what came may be a reply or only part of an event, so
+        // the loop looks at Xlib's queue again before it counts as news.
+    }
+}
+
+void XClient::watchPaints(WindowId window)
+{
+    if (damageEventBase_ < 0)
+        throw std::runtime_error("the X server has no Damage extension, which shows paints");
+    if (watched_.count(window) == 0 && !startWatch(window))
+        throw std::runtime_error("the window to watch is gone");
+}
+
+bool XClient::startWatch(WindowId window)
+{
+    PaintWatch watch;
+    if (!withoutErrors([&] {
+            XSelectInput(display_, window, StructureNotifyMask | PropertyChangeMask);
+            watch.damage = XDamageCreate(display_, window, XDamageReportNonEmpty);
+        }))
+        return false;
+    // Taken after the Damage exists: from here on every change is reported.
+    const auto place = geometry(window);
+    if (!place)
+        return false;
+    watch.width = place->width;
+    watch.height = place->height;
+    watched_[window] = watch;
+    if (place->viewable) {
+        // It may have painted before the Damage existed: an exposure of the
+        // whole window makes it paint again, and leaves its contents alone.
+        XEvent expose{};
+        expose.xexpose.type = Expose;
+        expose.xexpose.window = window;
+        expose.xexpose.width = place->width;
+        expose.xexpose.height = place->height;
+        withoutErrors([&] { XSendEvent(display_, window, False, ExposureMask, &expose); });
+    }
+    return true;
+}
+
+void XClient::expectRepaint(WindowId window)
+{
+    if (const auto watch = watched_.find(window); watch != watched_.end())
+        watch->second.paintsAtMark = watch->second.paints;
+}
+
+XClient::Settling XClient::waitForSettledPaint(WindowId window, milliseconds quiet,
+                                               Clock::time_point deadline, int alsoWakeOn)
+{
+    for (;;) {
+        handleQueuedEvents();
+        const auto watch = watched_.find(window);
+        if (watch == watched_.end())
+            return Settling::NotPainted; // gone, or never watched
+        const PaintWatch &paint = watch->second;
+        const bool painted = paint.paints > paint.paintsAtMark;
+        const auto now = Clock::now();
+        if (painted && now - paint.lastPaint >= quiet)
+            return Settling::Settled;
+        // A program paints each picture once or twice; one that has painted
+        // this often without a pause is not going to settle.
+        constexpr long kPaintsWithoutPause = 100;
+        if (paint.paints - paint.paintsAtMark > kPaintsWithoutPause)
+            return Settling::StillPainting;
+        if (now >= deadline)
+            return painted ? Settling::StillPainting : Settling::NotPainted;
+        const auto until = painted ? std::min(deadline, paint.lastPaint + quiet) : deadline;
+        if (waitForNews(until, alsoWakeOn) && alsoWakeOn >= 0) {
+            pollfd woken{alsoWakeOn, POLLIN, 0};
+            if (poll(&woken, 1, 0) > 0)
+                return Settling::Woken;
+        }
+        if (interrupted() != 0)
+            return painted ? Settling::StillPainting : Settling::NotPainted;
+    }
+}
+
+long XClient::countPaints(WindowId window, milliseconds period)
+{
+    handleQueuedEvents();
+    auto paintsNow = [&] {
+        const auto watch = watched_.find(window);
+        return watch == watched_.end() ? 0L : watch->second.paints;
+    };
+    const long before = paintsNow();
+    const auto end = Clock::now() + period;
+    while (waitForNews(end)) {
+    }
+    return paintsNow() - before;
 }
 
 std::vector<WindowId> XClient::mappedTopLevelWindows()
@@ -254,21 +488,16 @@ std::optional<bool> XClient::iconified(WindowId window)
 
 void XClient::watchForNewWindows()
 {
-    XSelectInput(display_, root(), SubstructureNotifyMask);
-    sync();
-    XEvent event;
-    while (XCheckTypedWindowEvent(display_, root(), CreateNotify, &event) != False) {
-        // Older news: only what is created from now on counts.
-    }
+    followWindowTree();
+    handleQueuedEvents(); // older news: only what is created from now on counts
+    watchingNewWindows_ = true;
     created_.clear();
 }
 
 std::vector<WindowId> XClient::newWindows()
 {
     sync();
-    XEvent event;
-    while (XCheckTypedWindowEvent(display_, root(), CreateNotify, &event) != False)
-        created_.push_back(event.xcreatewindow.window);
+    handleQueuedEvents();
     return created_;
 }
 
@@ -361,23 +590,22 @@ std::optional<Image> XClient::capture(WindowId window, int x, int y, int width, 
     return image;
 }
 
-std::string XClient::waitForPicture(WindowId window, const Image &expected, milliseconds budget)
-{
-    std::string difference = "the window could not be read";
-    pollUntil(
-        [&] {
-            if (const auto shown = capture(window))
-                difference = describeDifference(*shown, expected);
-            return difference.empty();
-        },
-        budget, milliseconds(10));
-    return difference;
-}
-
-void XClient::resize(WindowId window, int width, int height)
+void XClient::resize(WindowId window, int width, int height, milliseconds budget)
 {
     XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     sync();
+    handleQueuedEvents();
+    auto watch = watched_.find(window);
+    if (watch == watched_.end() || (watch->second.width == width && watch->second.height == height))
+        return;
+    const auto deadline = Clock::now() + budget;
+    while ((watch = watched_.find(window)) != watched_.end() &&
+           (watch->second.width != width || watch->second.height != height)) {
+        if (!waitForNews(deadline))
+            throw std::runtime_error("the window was not resized to " + std::to_string(width) +
+                                     "x" + std::to_string(height) + " within " +
+                                     std::to_string(budget.count() / 1000) + " s");
+    }
 }
 
 void XClient::sendClientMessage(WindowId to, long mask, WindowId about, const char *type,
@@ -434,6 +662,8 @@ WindowId XClient::createCover(int x, int y, int width, int height, Rgb colour)
 void XClient::destroy(WindowId window)
 {
     withoutErrors([&] { XDestroyWindow(display_, window); });
+    for (auto &[watchedWindow, paint] : watched_)
+        paint.paintsAtMark = paint.paints;
 }
 
 } // namespace harness

@@ -4,9 +4,12 @@
 #include "deadline.h"
 #include "image.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 // Xlib's Display; Xlib's header, whose macros (None, Bool, ...) clash with
 // other code, stays out of here.
@@ -60,9 +63,48 @@ class XClient {
     std::vector<WindowId> findWindows(const std::string &title);
     // A viewable window titled `title`, if there is one now.
     std::optional<WindowId> findViewableWindow(const std::string &title);
-    // Waits for a viewable window titled `title`; throws std::runtime_error
+    // Waits for a viewable window titled `title`, looking again whenever the
+    // server reports a change of the window tree; throws std::runtime_error
     // when none appears within the budget.
     WindowId waitForWindow(const std::string &title, milliseconds budget);
+    // The outermost viewable window that one of `processes` made, whatever its
+    // title: inside a window manager's frame, the client's own window.
+    std::optional<WindowId> viewableWindowOf(const std::vector<pid_t> &processes);
+
+    // Events. The client follows the server's news of the window tree (every
+    // window created, mapped, reparented or resized) and of the paints of the
+    // windows it watches; the waits below block on the connection until news
+    // comes, never looking at pixels.
+
+    // From now on, follows the news of the whole window tree (once called,
+    // it stays so).
+    void followWindowTree();
+    // Handles what the server has sent; when nothing has come, waits for it
+    // until `deadline`, or until `alsoWakeOn` (a descriptor, -1 for none) is
+    // readable. True when news came or `alsoWakeOn` woke it.
+    bool waitForNews(Clock::time_point deadline, int alsoWakeOn = -1);
+
+    // Counts the paints of `window` from now on: each change of its contents
+    // (or of the windows inside it) that the X Damage extension reports.
+    // Where the window is already shown, it is asked to paint again (an
+    // exposure, as uncovering it would), so that no paint is missed.
+    void watchPaints(WindowId window);
+    // From now on only a new paint counts as the window's picture: after
+    // anything that makes the window paint again. A change of the window's
+    // size marks it by itself.
+    void expectRepaint(WindowId window);
+    // How a wait for a watched window's painting ended.
+    enum class Settling {
+        Settled,       // painted since the mark, then no change for the quiet spell
+        NotPainted,    // no paint since the mark before the deadline
+        StillPainting, // painted, but never quiet for the spell: a hundred paints
+                       // without a pause, or the deadline
+        Woken,         // `alsoWakeOn` became readable
+    };
+    Settling waitForSettledPaint(WindowId window, milliseconds quiet, Clock::time_point deadline,
+                                 int alsoWakeOn = -1);
+    // The paints of a watched window reported over the next `period`.
+    long countPaints(WindowId window, milliseconds period);
     // The root's children that are mapped, in stacking order.
     std::vector<WindowId> mappedTopLevelWindows();
 
@@ -93,11 +135,11 @@ class XClient {
     std::optional<Image> capture(WindowId window);
     std::optional<Image> capture(WindowId window, int x, int y, int width, int height);
 
-    // Waits until `window` shows exactly `expected`; returns an empty string
-    // then, else what still differed when the budget ran out.
-    std::string waitForPicture(WindowId window, const Image &expected, milliseconds budget);
-
-    void resize(WindowId window, int width, int height);
+    // Asks for a new size; for a watched window, also waits until the server
+    // has made the change (ConfigureNotify), so that the next picture waited
+    // for is the one painted after it. Throws std::runtime_error when that
+    // does not come within the budget.
+    void resize(WindowId window, int width, int height, milliseconds budget = milliseconds(15000));
     // Asks the window's client to close it, as a window manager does when the
     // user clicks the close button (WM_DELETE_WINDOW).
     void requestClose(WindowId window);
@@ -109,6 +151,8 @@ class XClient {
     void requestActivate(WindowId window);
     // An override-redirect window filled with `colour`, mapped on top.
     WindowId createCover(int x, int y, int width, int height, Rgb colour);
+    // Destroys a window; the watched windows that it uncovers paint again, so
+    // their next picture is the one painted after it.
     void destroy(WindowId window);
 
   private:
@@ -121,8 +165,28 @@ class XClient {
     void sendClientMessage(WindowId to, long mask, WindowId about, const char *type, long first,
                            long second);
 
+    // Selects a window's news and counts its paints; false when it is gone.
+    bool startWatch(WindowId window);
+    // Takes note of one event of the server's.
+    void handle(const void *event); // Xlib's XEvent
+    // Handles every event that has come so far; true when there was one.
+    bool handleQueuedEvents();
+
+    struct PaintWatch {
+        unsigned long damage = 0; // the Damage extension's Damage
+        long paints = 0;
+        long paintsAtMark = 0;
+        Clock::time_point lastPaint;
+        int width = 0;
+        int height = 0;
+    };
+
     _XDisplay *display_ = nullptr;
+    int damageEventBase_ = -1; // -1: the server has no Damage extension
+    bool followingRoot_ = false;
+    bool watchingNewWindows_ = false;
     std::vector<WindowId> created_;
+    std::map<WindowId, PaintWatch> watched_;
 };
 
 } // namespace harness

@@ -59,8 +59,7 @@ TEST_F(ProgramTest, GlDebugFindsNoOpenGlErrorInManyPaints)
 TEST_F(ProgramTest, DisplayOptionNamesTheServerWithoutDisplayVariable)
 {
     program_ = launch({"-display", server_.displayName()}, std::nullopt);
-    window_ = x_.waitForWindow(harness::kWindowTitle, kBudget);
-    EXPECT_TRUE(showsPicture(640, 480));
+    EXPECT_TRUE(isPicture(harness::waitForFirstPicture(x_, *program_, kBudget).picture, 640, 480));
 }
 
 // Command lines on which GLUT gives up: it says why and ends the process

@@ -22,7 +22,8 @@ TEST_P(WhenTheServerDies, TheProgramEndsAtOnceWithXlibsMessage)
     const auto program = harness::startProgram({THREEPOINTS_BINARY, {}, server.displayName(), {}});
     {
         harness::XClient x(server.displayName()); // gone before the server goes
-        ASSERT_EQ(harness::waitForFirstPicture(x, *program, kBudget).difference, "");
+        ASSERT_TRUE(
+            isPicture(harness::waitForFirstPicture(x, *program, kBudget).picture, 640, 480));
     }
     // Ending takes far less than starting did (tens of milliseconds here,
     // against a few hundred to the first picture), so the deadline follows

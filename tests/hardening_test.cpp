@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
     cases::RowName());
 
 // The program calls no C library function that fortification rewrites, so it
-// leaves no mark in the binary; the compile commands show it is on.
+// leaves no mark in the binary; the compile commands of its two sources (not
+// the copies that stand-ins compile) show it is on.
 TEST(Hardening, SourcesAreCompiledFortified)
 {
     std::ifstream commands(COMPILE_COMMANDS);
@@ -63,7 +64,7 @@ TEST(Hardening, SourcesAreCompiledFortified)
     int programSources = 0;
     for (std::string line; std::getline(commands, line);) {
         if (line.find("\"command\"") == std::string::npos ||
-            !std::regex_search(line, std::regex(R"(/src/(main|scene)\.cpp")")))
+            !std::regex_search(line, std::regex(R"(-o CMakeFiles/\w+\.dir/(main|scene)\.cpp\.o )")))
             continue;
         ++programSources;
         EXPECT_NE(line.find("-D_FORTIFY_SOURCE=2"), std::string::npos) << line;

@@ -15,7 +15,9 @@ ProgramTest::launch(const std::vector<std::string> &arguments,
 void ProgramTest::start(const std::vector<std::string> &arguments)
 {
     program_ = launch(arguments, server_.displayName());
-    window_ = harness::waitForFirstPicture(x_, *program_, kBudget).window;
+    const auto first = harness::waitForFirstPicture(x_, *program_, kBudget);
+    window_ = first.window;
+    firstPicture_ = first.picture;
 }
 
 ::testing::AssertionResult ProgramTest::showsPicture(int width, int height)
@@ -23,28 +25,53 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
     return ::showsPicture(x_, window_, width, height);
 }
 
+::testing::AssertionResult ProgramTest::staysStill()
+{
+    return ::staysStill(x_, window_);
+}
+
 ::testing::AssertionResult showsPicture(harness::XClient &x, harness::WindowId window, int width,
                                         int height)
 {
+    harness::Image shown;
+    try {
+        shown = harness::waitForSettledPicture(x, window, kBudget);
+    } catch (const std::exception &error) {
+        return ::testing::AssertionFailure()
+               << "at " << width << "x" << height << ": " << error.what();
+    }
+    return isPicture(shown, width, height);
+}
+
+::testing::AssertionResult isPicture(const harness::Image &shown, int width, int height)
+{
     const std::string difference =
-        x.waitForPicture(window, harness::expectedPicture(width, height), kBudget);
+        harness::describeDifference(shown, harness::expectedPicture(width, height));
     if (difference.empty())
         return ::testing::AssertionSuccess();
 
     auto failure = ::testing::AssertionFailure()
                    << "at " << width << "x" << height << ": " << difference;
-    if (const auto shown = x.capture(window)) {
-        const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name() + ".png";
-        std::replace(name.begin(), name.end(), '/', '_');
-        try {
-            harness::writePng(*shown, name);
-            failure << "\nthe window showed what is saved in " << name;
-        } catch (const std::exception &error) {
-            failure << "\n" << error.what();
-        }
+    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name() + ".png";
+    std::replace(name.begin(), name.end(), '/', '_');
+    try {
+        harness::writePng(shown, name);
+        failure << "\nthe window showed what is saved in " << name;
+    } catch (const std::exception &error) {
+        failure << "\n" << error.what();
     }
     return failure;
+}
+
+::testing::AssertionResult staysStill(harness::XClient &x, harness::WindowId window)
+{
+    const long paints = x.countPaints(window, kStillSpell);
+    if (paints == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the window was painted " << paints << " time(s) in " << kStillSpell.count()
+           << " ms in which nothing asked it to";
 }
 
 ::testing::AssertionResult closesCleanly(harness::XClient &x, harness::WindowId window,

@@ -18,10 +18,19 @@
 // every wait ends as soon as its condition holds.
 inline constexpr harness::milliseconds kBudget(15000);
 
-// Waits for the exact picture at the given size in `window`; on failure, saves
-// what the window showed as a PNG in the working directory.
+// Waits for the window's painting to settle, then judges once whether it
+// shows the exact picture at the given size; on failure, saves what the window
+// showed as a PNG in the working directory.
 ::testing::AssertionResult showsPicture(harness::XClient &x, harness::WindowId window, int width,
                                         int height);
+// The same judgement of a picture already taken.
+::testing::AssertionResult isPicture(const harness::Image &shown, int width, int height);
+
+// Once its picture has settled, a window changes only when something asks it
+// to (an exposure, a resize): counts its paints over a spell in which nothing
+// does.
+inline constexpr harness::milliseconds kStillSpell(1000);
+::testing::AssertionResult staysStill(harness::XClient &x, harness::WindowId window);
 
 // Closes `window` as a user would (WM_DELETE_WINDOW) and checks that the
 // program then ends promptly with status 0 and has printed nothing.
@@ -58,17 +67,19 @@ class ProgramTest : public ::testing::Test {
                                                          const std::optional<std::string> &display);
 
     // Starts the program on the private server and waits for its window and
-    // its first picture, after which it may be resized.
+    // its first settled picture, after which it may be resized.
     void start(const std::vector<std::string> &arguments = {});
 
-    // Waits for the exact picture at the given size in the program's window;
+    // Waits for the program's window to settle and judges its picture once;
     // on failure, saves what the window showed as a PNG next to the test.
     ::testing::AssertionResult showsPicture(int width, int height);
+    ::testing::AssertionResult staysStill();
 
     harness::XvfbServer server_;
     harness::XClient x_{server_.displayName()};
     std::unique_ptr<harness::ChildProcess> program_;
     harness::WindowId window_ = harness::kNoWindow;
+    harness::Image firstPicture_;
 };
 
 #endif

@@ -46,7 +46,7 @@ TEST_P(RunScript, UsesTheDisplayTheProgramWould)
 
     if (row.outcome == RunOutcome::Window) {
         const auto first = harness::waitForFirstPicture(x, script, kScriptBudget);
-        EXPECT_TRUE(showsPicture(x, first.window, 640, 480));
+        EXPECT_TRUE(isPicture(first.picture, 640, 480));
         EXPECT_TRUE(closesCleanly(x, first.window, script));
         return;
     }

@@ -74,6 +74,16 @@ class SnapshotTool : public ::testing::Test {
     std::filesystem::path directory_ = harness::makeTemporaryDirectory("threepoints-snapshot");
 };
 
+// The changed copy's picture: a yellow 20-pixel square on blue, centred.
+harness::Image changedCopysPicture(int width, int height)
+{
+    harness::Image picture(width, height, harness::Rgb{0, 0, 255});
+    for (int y = height / 2 - 10; y < height / 2 + 10; ++y)
+        for (int x = width / 2 - 10; x < width / 2 + 10; ++x)
+            picture.set(x, y, harness::Rgb{255, 255, 0});
+    return picture;
+}
+
 struct Shot : cases::Row {
     const char *size; // "" for none
     int width;
@@ -129,6 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Mistake{{"NoOutput"}, {}, 2, "snapshot: usage: "},
         Mistake{{"TooManyArguments"}, {"{dir}/x.png", "64x48", "more"}, 2, "snapshot: usage: "},
+        Mistake{{"ExpectTakesNoValue"},
+                {"--expect=yes", "{dir}/x.png"},
+                2,
+                "snapshot: unknown option --expect=yes"},
         Mistake{{"UnknownOption"},
                 {"--size", "64x48", "{dir}/x.png"},
                 2,
@@ -193,20 +207,49 @@ TEST_F(SnapshotTool, ArgumentsAfterTheSeparatorGoToTheProgram)
     EXPECT_FALSE(std::filesystem::exists(directory_ / "x.png"));
 }
 
-// A window that shows something else is saved as it is, and said to be wrong.
-// The time limit covers the window's coming too, on a slow machine.
-TEST_F(SnapshotTool, WrongPictureIsSavedAndReported)
+// A changed copy of the program, with another title, size, place and picture:
+// what it shows is saved as it is, and only --expect compares it with the
+// program's own picture. The time limit covers the window's coming too, on a
+// slow machine.
+TEST_F(SnapshotTool, ChangedProgramIsSavedAsItShows)
 {
     const auto output = directory_ / "shot.png";
-    const auto result = snapshot({"--program", BLUE_WINDOW, "--timeout", "4", output.string()});
+    const auto result = snapshot({"--program", CHANGED_COPY, "--timeout", "4", output.string()});
+    ASSERT_TRUE(result.status.exitedWith(0)) << result.status.describe() << ": " << result.error;
+    EXPECT_EQ(result.output, "snapshot: wrote " + output.string() + " (320x240)\n");
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(harness::readPng(output), changedCopysPicture(320, 240));
+}
+
+TEST_F(SnapshotTool, ChangedProgramResizedIsSavedAsItShows)
+{
+    const auto output = directory_ / "shot.png";
+    const auto result = snapshot({"--program", CHANGED_COPY, output.string(), "200x100"});
+    ASSERT_TRUE(result.status.exitedWith(0)) << result.status.describe() << ": " << result.error;
+    EXPECT_EQ(result.output, "snapshot: wrote " + output.string() + " (200x100)\n");
+    EXPECT_EQ(harness::readPng(output), changedCopysPicture(200, 100));
+}
+
+TEST_F(SnapshotTool, ExpectReportsAWrongPictureAndKeepsIt)
+{
+    const auto output = directory_ / "shot.png";
+    const auto result =
+        snapshot({"--program", CHANGED_COPY, "--expect", "--timeout", "4", output.string()});
     EXPECT_EQ(result.status.code, 1) << result.status.describe();
-    EXPECT_EQ(result.error, "snapshot: the window did not show the expected picture within 4 s "
-                            "(307200 pixel(s) differ, within x 0..639, y 0..479 (from the "
-                            "lower-left):); " +
-                                output.string() + " holds what it showed\n");
+    EXPECT_EQ(result.error,
+              "snapshot: the window did not show the expected picture (76800 pixel(s) differ, "
+              "within x 0..319, y 0..239 (from the lower-left):); " +
+                  output.string() + " holds what it showed\n");
     EXPECT_EQ(result.output, "");
-    ASSERT_TRUE(std::filesystem::exists(output));
-    EXPECT_EQ(harness::readPng(output), harness::Image(640, 480, harness::Rgb{0, 0, 255}));
+    EXPECT_EQ(harness::readPng(output), changedCopysPicture(320, 240));
+}
+
+TEST_F(SnapshotTool, ExpectPassesTheProgramsOwnPicture)
+{
+    const auto output = directory_ / "shot.png";
+    const auto result = snapshot({"--expect", output.string(), "1280x960"});
+    ASSERT_TRUE(result.status.exitedWith(0)) << result.status.describe() << ": " << result.error;
+    EXPECT_EQ(result.output, "snapshot: wrote " + output.string() + " (1280x960)\n");
 }
 
 TEST_F(SnapshotTool, CtrlCCleansUpEverything)

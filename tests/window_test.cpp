@@ -2,23 +2,27 @@
 
 namespace {
 
-// The window is found as the one that the program creates, not by its title,
-// so that the title is what is checked.
+// The window is found as the one that the program's process made, not by its
+// title, so that the title is what is checked.
 TEST_F(ProgramTest, OneWindowTitledMyFirstAttemp)
 {
     x_.watchForNewWindows();
-    program_ = launch({}, server_.displayName());
-    std::vector<harness::WindowId> created;
-    ASSERT_TRUE(harness::pollUntil(
-        [&] {
-            created = x_.newWindows();
-            return !created.empty() && x_.mappedTopLevelWindows() == created;
-        },
-        kBudget))
-        << created.size() << " window(s) created, none mapped";
-    ASSERT_TRUE(::showsPicture(x_, created.front(), 640, 480));
-    EXPECT_EQ(x_.newWindows(), created) << "one window, and no other since";
-    EXPECT_EQ(x_.title(created.front()), "my first attemp");
+    start();
+    EXPECT_EQ(x_.newWindows(), std::vector{window_}) << "one window, and no other";
+    EXPECT_EQ(x_.mappedTopLevelWindows(), std::vector{window_});
+    EXPECT_EQ(x_.title(window_), "my first attemp");
+    EXPECT_TRUE(isPicture(firstPicture_, 640, 480));
+}
+
+// Once shown, the picture stays as it is until something asks for a new one:
+// no paint while nothing happens, at the first size and after a resize.
+TEST_F(ProgramTest, PaintsOnlyWhenAsked)
+{
+    start();
+    EXPECT_TRUE(staysStill());
+    x_.resize(window_, 800, 600);
+    ASSERT_TRUE(showsPicture(800, 600));
+    EXPECT_TRUE(staysStill());
 }
 
 TEST_F(ProgramTest, WindowIs640By480At100And150)

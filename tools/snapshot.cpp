@@ -1,11 +1,14 @@
-// Writes a PNG of the program's window as it shows its picture, drawn on a
-// private X server, so that no display is needed:
+// Writes a PNG of what a program's window shows once its painting has
+// settled, drawn on a private X server, so that no display is needed:
 //
-//   threepoints-snapshot [--program PATH] [--timeout SECONDS] OUT.png [WIDTHxHEIGHT]
-//                        [-- GLUT options...]
+//   threepoints-snapshot [--program PATH] [--timeout SECONDS] [--expect] OUT.png
+//                        [WIDTHxHEIGHT] [-- GLUT options...]
 //
-// With a size, the window is resized to it first. Every process it starts
-// ends with it, also on failure and on Ctrl-C.
+// Any GLUT program will do (threepoints unless --program says otherwise),
+// whatever its title and its picture. With a size, the window is resized to it
+// first. --expect also compares what was saved with threepoints' own picture,
+// and fails when they differ. Every process it starts ends with it, also on
+// failure and on Ctrl-C.
 #include "harness/expected_picture.h"
 #include "harness/program.h"
 #include "harness/x_client.h"
@@ -33,6 +36,7 @@ struct Request {
     std::optional<std::pair<int, int>> size;
     std::vector<std::string> programArguments;
     harness::milliseconds budget{15000};
+    bool expect = false;
 };
 
 // An error of the user's: wrong arguments.
@@ -72,6 +76,10 @@ Request parseArguments(int argc, char **argv)
             request.programArguments.assign(argv + i + 1, argv + argc);
             break;
         }
+        if (argument == "--expect") {
+            request.expect = true;
+            continue;
+        }
         if ((argument == "--program" || argument == "--timeout") && i + 1 < argc) {
             const std::string value = argv[++i];
             if (argument == "--program") {
@@ -89,7 +97,8 @@ Request parseArguments(int argc, char **argv)
         }
     }
     if (positional.empty() || positional.size() > 2)
-        throw UsageError("usage: snapshot OUT.png [WIDTHxHEIGHT] [-- GLUT options...]");
+        throw UsageError("usage: snapshot [--program PATH] [--timeout SECONDS] [--expect] "
+                         "OUT.png [WIDTHxHEIGHT] [-- GLUT options...]");
     request.output = positional[0];
     if (positional.size() == 2)
         request.size = parseSize(positional[1]);
@@ -158,34 +167,33 @@ int snapshot(const Request &request)
         {request.program, request.programArguments, server.displayName(), {}});
     harness::XClient x(server.displayName());
     harness::FirstPicture first;
+    harness::Image shown;
     try {
         first = harness::waitForFirstPicture(x, *program, request.budget);
+        shown = first.picture;
+        checkInterrupted();
+        if (request.size) {
+            x.resize(first.window, width, height, request.budget);
+            shown = harness::waitForSettledPicture(x, first.window, request.budget, program.get());
+        }
     } catch (const std::exception &) {
         checkInterrupted(); // an interrupt ends the wait as if nothing came
         throw;
     }
     checkInterrupted();
-    const harness::WindowId window = first.window;
-    std::string difference = first.difference;
-    if (request.size && difference.empty()) {
-        x.resize(window, width, height);
-        difference =
-            x.waitForPicture(window, harness::expectedPicture(width, height), request.budget);
-    }
-    checkInterrupted();
-    const auto shown = x.capture(window);
-    if (!shown)
-        throw std::runtime_error("the window could not be read");
-    savePicture(*shown, request.output);
-    x.requestClose(window);
+    savePicture(shown, request.output);
+    x.requestClose(first.window);
     program->waitForExit(harness::milliseconds(2000));
-    if (!difference.empty())
-        throw std::runtime_error("the window did not show the expected picture within " +
-                                 std::to_string(request.budget.count() / 1000) + " s (" +
-                                 firstLine(difference) + "); " + request.output.string() +
-                                 " holds what it showed");
-    std::cout << "snapshot: wrote " << request.output.string() << " (" << width << "x" << height
-              << ")\n";
+    if (request.expect) {
+        const std::string difference = harness::describeDifference(
+            shown, harness::expectedPicture(shown.width(), shown.height()));
+        if (!difference.empty())
+            throw std::runtime_error("the window did not show the expected picture (" +
+                                     firstLine(difference) + "); " + request.output.string() +
+                                     " holds what it showed");
+    }
+    std::cout << "snapshot: wrote " << request.output.string() << " (" << shown.width() << "x"
+              << shown.height() << ")\n";
     return 0;
 }
 

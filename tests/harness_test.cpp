@@ -1,0 +1,50 @@
+// What the harness takes for a window's picture: the frame on which its
+// painting settled, however late or often it came; and the faults it notices
+// on the way: a window that never settles, and one that paints when nothing
+// asked it to. Each row runs a stand-in that paints the exact picture in a
+// rhythm of its own.
+#include "cases.h"
+#include "program_fixture.h"
+
+namespace {
+
+struct Rhythm : cases::Row {
+    const char *argument;     // the stand-in's rhythm
+    const char *firstPicture; // "" when it settles on the exact picture, else the failure
+    bool stillOnceSettled;    // no paint over a quiet spell once settled
+};
+
+class PaintingRhythm : public ::testing::TestWithParam<Rhythm> {};
+
+TEST_P(PaintingRhythm, IsJudgedOnTheSettledFrame)
+{
+    const Rhythm &row = GetParam();
+    harness::XvfbServer server;
+    harness::XClient x(server.displayName());
+    const auto painter = harness::startProgram({PAINTER, {row.argument}, server.displayName(), {}});
+    harness::FirstPicture first;
+    try {
+        first = harness::waitForFirstPicture(x, *painter, kBudget);
+    } catch (const std::exception &error) {
+        ASSERT_STREQ(error.what(), row.firstPicture);
+        return;
+    }
+    ASSERT_STREQ(row.firstPicture, "") << "it settled";
+    EXPECT_TRUE(isPicture(first.picture, 640, 480));
+    EXPECT_EQ(static_cast<bool>(staysStill(x, first.window)), row.stillOnceSettled);
+    // A resize asks for a new picture: the one painted after it is judged.
+    x.resize(first.window, 320, 240);
+    EXPECT_TRUE(showsPicture(x, first.window, 320, 240));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandIns, PaintingRhythm,
+    ::testing::Values(Rhythm{{"AsAsked"}, "", "", true}, Rhythm{{"LateAndTwice"}, "late", "", true},
+                      Rhythm{{"EveryFewFrames"}, "every", "", false},
+                      Rhythm{{"WheneverIdle"},
+                             "idle",
+                             "the window kept changing: it was never still for 250 ms",
+                             false}),
+    cases::RowName());
+
+} // namespace

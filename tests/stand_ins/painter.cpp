@@ -1,0 +1,61 @@
+// A stand-in for the program that shows its exact picture but paints it in
+// another rhythm, for the harness's judgement of when a picture has settled:
+//
+//   painter late    first paint half a second after the window is shown, and
+//                   then twice in a row: a wrong frame, then the picture
+//   painter every   the picture again every 600 ms, asked or not: it settles
+//                   between paints
+//   painter idle    the picture again whenever GLUT is idle, burning a core
+#include "scene.h"
+
+#include <GL/glut.h>
+
+#include <cstring>
+
+namespace {
+
+bool firstCall = true; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+void paintWrongThenRight(int /*unused*/)
+{
+    glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFlush();
+    initDrawingState();
+    displayScene();
+}
+
+void paintLate()
+{
+    if (firstCall)
+        glutTimerFunc(500, paintWrongThenRight, 0);
+    else
+        displayScene();
+    firstCall = false;
+}
+
+void repaintEvery600Ms(int /*unused*/)
+{
+    glutPostRedisplay();
+    glutTimerFunc(600, repaintEvery600Ms, 0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    glutInit(&argc, argv);
+    const char *rhythm = argc > 1 ? argv[1] : "";
+    glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
+    glutInitWindowSize(640, 480);
+    glutInitWindowPosition(100, 150);
+    glutCreateWindow("my first attemp");
+    glutDisplayFunc(std::strcmp(rhythm, "late") == 0 ? paintLate : displayScene);
+    initDrawingState();
+    if (std::strcmp(rhythm, "every") == 0)
+        glutTimerFunc(600, repaintEvery600Ms, 0);
+    if (std::strcmp(rhythm, "idle") == 0)
+        glutIdleFunc(glutPostRedisplay);
+    glutMainLoop();
+    return 0;
+}
