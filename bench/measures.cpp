@@ -6,7 +6,8 @@
 // - repaint: one displayScene against one clear, in process (repaint_bench);
 // - idle: CPU ticks and context switches while nothing happens, and peak
 //   resident memory, against the floor program;
-// - resize: from a resize request to the exact picture at the new size.
+// - resize: from a resize request to the paint of the picture that the window
+//   settles on, checked to be exact at the new size.
 #include "bench/measures.h"
 
 #include "bench/statistics/statistics.h"
@@ -197,16 +198,18 @@ Running measureRunning(const Settings &settings, const Subject &subject, unsigne
             const std::pair<int, int> sizes[] = {{800, 600}, {640, 480}, {1024, 768}, {320, 240}};
             for (int i = 0; i < settings.resizes; ++i) {
                 const auto [width, height] = sizes[i % 4];
-                const auto expected = harness::expectedPicture(width, height);
+                // From the request to the paint that the picture settled on,
+                // which is then checked.
                 const auto start = harness::Clock::now();
                 shown.x().resize(shown.window(), width, height);
-                harness::pollUntil(
-                    [&] {
-                        const auto image = shown.x().capture(shown.window());
-                        return image && *image == expected;
-                    },
-                    kBudget, milliseconds(1));
-                resizeTimes.push_back(millisecondsBetween(start, harness::Clock::now()));
+                const auto picture =
+                    harness::waitForSettledPicture(shown.x(), shown.window(), kBudget);
+                if (!(picture == harness::expectedPicture(width, height)))
+                    throw std::runtime_error(std::string(subject.name) +
+                                             " did not show its picture at " +
+                                             std::to_string(width) + "x" + std::to_string(height));
+                resizeTimes.push_back(
+                    millisecondsBetween(start, *shown.x().lastPaint(shown.window())));
             }
         }
     }

@@ -412,6 +412,14 @@ XClient::Settling XClient::waitForSettledPaint(WindowId window, milliseconds qui
     }
 }
 
+std::optional<Clock::time_point> XClient::lastPaint(WindowId window) const
+{
+    const auto watch = watched_.find(window);
+    if (watch == watched_.end() || watch->second.paints == 0)
+        return std::nullopt;
+    return watch->second.lastPaint;
+}
+
 long XClient::countPaints(WindowId window, milliseconds period)
 {
     handleQueuedEvents();

@@ -103,6 +103,8 @@ class XClient {
     };
     Settling waitForSettledPaint(WindowId window, milliseconds quiet, Clock::time_point deadline,
                                  int alsoWakeOn = -1);
+    // When the last paint of a watched window was reported.
+    std::optional<Clock::time_point> lastPaint(WindowId window) const;
     // The paints of a watched window reported over the next `period`.
     long countPaints(WindowId window, milliseconds period);
     // The root's children that are mapped, in stacking order.
