@@ -1,0 +1,103 @@
+// A copy of this tree changed as a newcomer changes it (another title, a
+// point moved) still gets what it shows from scripts/run where no display
+// answers, and from scripts/snapshot: the tools serve the program as it is,
+// not as it was.
+#include "program_fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr harness::milliseconds kBuildBudget(240000); // configures and builds the copy
+
+std::string readText(const std::filesystem::path &path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Replaces the one occurrence of `from` in the file; fails the test if there
+// is none, since then the copy would not be changed.
+void change(const std::filesystem::path &path, const std::string &from, const std::string &to)
+{
+    std::string text = readText(path);
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << path << " has no " << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(path) << text;
+}
+
+class ChangedTree : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        // The sources, without builds or history.
+        for (const auto &entry : std::filesystem::directory_iterator(sourceDir())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("build", 0) == 0 || name == ".git")
+                continue;
+            std::filesystem::copy(entry.path(), copy_ / name,
+                                  std::filesystem::copy_options::recursive);
+        }
+        change(copy_ / "src" / "main.cpp", "\"my first attemp\"", "\"my changed copy\"");
+        change(copy_ / "src" / "scene.cpp", "glVertex2i(150, 130);", "glVertex2i(300, 300);");
+    }
+    void TearDown() override { std::filesystem::remove_all(copy_); }
+
+    harness::Completed runScript(const std::string &script,
+                                 const std::vector<std::string> &arguments)
+    {
+        harness::ChildProcess::Options options;
+        options.argv = {(copy_ / "scripts" / script).string()};
+        options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+        options.environment = shellEnvironment();
+        for (auto &setting : options.environment)
+            if (setting.rfind("THREEPOINTS_BUILD_DIR=", 0) == 0)
+                setting = "THREEPOINTS_BUILD_DIR=" + build().string();
+        return harness::runToEnd(options, kBuildBudget);
+    }
+
+    std::filesystem::path build() const { return copy_ / "build"; }
+
+    // The program's picture with its third point moved to (300, 300).
+    static harness::Image changedPicture()
+    {
+        harness::Image picture = harness::expectedPicture(640, 480);
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 10; ++x) {
+                picture.set(145 + x, 125 + y, harness::kRed);
+                picture.set(295 + x, 295 + y, harness::kGreen);
+            }
+        }
+        return picture;
+    }
+
+    std::filesystem::path copy_ = harness::makeTemporaryDirectory("threepoints-changed");
+};
+
+TEST_F(ChangedTree, RunWithoutDisplayAndSnapshotSaveWhatItShows)
+{
+    const auto run = runScript("run", {});
+    ASSERT_TRUE(run.status.exitedWith(0)) << run.status.describe() << ": " << run.error;
+    const auto shot = build() / "snapshot.png";
+    EXPECT_EQ(run.output, "run: no X display can be reached (DISPLAY is unset); here is a "
+                          "snapshot of the window instead: " +
+                              shot.string() + "\n");
+    EXPECT_EQ(harness::describeDifference(harness::readPng(shot), changedPicture()), "");
+
+    // Built already: the snapshot only draws, and --expect tells it apart
+    // from the program's own picture.
+    const auto checked = runScript("snapshot", {"--expect", (copy_ / "checked.png").string()});
+    EXPECT_EQ(checked.status.code, 1) << checked.status.describe();
+    EXPECT_EQ(checked.error.rfind("snapshot: the window did not show the expected picture (200 "
+                                  "pixel(s) differ",
+                                  0),
+              0U)
+        << checked.error;
+    EXPECT_EQ(harness::readPng(copy_ / "checked.png"), harness::readPng(shot));
+}
+
+} // namespace
