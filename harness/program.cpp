@@ -87,8 +87,10 @@ Image settledPicture(XClient &x, WindowId window, milliseconds budget, Clock::ti
     case XClient::Settling::StillPainting:
         throw std::runtime_error("the window kept changing: it was never still for " +
                                  std::to_string(kQuietSpell.count()) + " ms");
-    case XClient::Settling::Woken:
-        programEnded(*program, "while its window was painted");
+    case XClient::Settling::Woken: // only the program's end wakes it
+        if (program != nullptr)
+            programEnded(*program, "while its window was painted");
+        break;
     }
     auto shown = x.capture(window);
     if (!shown)

@@ -170,7 +170,7 @@ class XClient {
     // Selects a window's news and counts its paints; false when it is gone.
     bool startWatch(WindowId window);
     // Takes note of one event of the server's.
-    void handle(const void *event); // Xlib's XEvent
+    void handle(const void *raw); // Xlib's XEvent
     // Handles every event that has come so far; true when there was one.
     bool handleQueuedEvents();
 
