@@ -157,6 +157,9 @@ ChildProcess::ChildProcess(const Options &options)
         if (getppid() != parent)
             _exit(127);
 #endif
+        // A process group of its own, which keeps the processes that it
+        // starts, so that their windows can be told from everyone else's.
+        setpgid(0, 0);
         for (const auto &[staged, target] : moves)
             if (dup2(staged, target) < 0)
                 _exit(127);
@@ -173,6 +176,7 @@ ChildProcess::ChildProcess(const Options &options)
         _exit(127);
     }
 
+    setpgid(pid_, pid_); // also here, so that it holds before anyone looks
     closeStaged();
     close(execReport[1]);
     int execError = 0;

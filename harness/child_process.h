@@ -23,7 +23,8 @@ struct ExitStatus {
 };
 
 // A child process with exactly the given arguments and environment, stdin
-// from /dev/null and stdout and stderr captured in files of its own. It dies
+// from /dev/null, stdout and stderr captured in files of its own, and a
+// process group of its own (whose id is its pid). It dies
 // with the process that started it, and the destructor kills it if it still
 // runs, so that no test leaves an orphan behind.
 class ChildProcess {

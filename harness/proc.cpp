@@ -59,6 +59,19 @@ std::vector<pid_t> childrenOf(pid_t parent)
     return children;
 }
 
+std::vector<pid_t> processGroup(pid_t group)
+{
+    std::vector<pid_t> members;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc", error)) {
+        const auto fields = statFields(entry.path() / "stat");
+        // The process group follows the parent's pid.
+        if (fields.size() > 2 && fields[2] == std::to_string(group))
+            members.push_back(std::stoi(entry.path().filename().string()));
+    }
+    return members;
+}
+
 std::string machineDescription()
 {
     std::ifstream cpuinfo("/proc/cpuinfo");

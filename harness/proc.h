@@ -23,6 +23,9 @@ ProcessCounters readCounters(pid_t pid);
 // The processes whose parent is `parent`.
 std::vector<pid_t> childrenOf(pid_t parent);
 
+// The processes in process group `group`.
+std::vector<pid_t> processGroup(pid_t group);
+
 // The processor's model name and the number of cores, for reports.
 std::string machineDescription();
 

@@ -2,6 +2,7 @@
 
 #include "proc.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #if defined(THREEPOINTS_SANITIZE)
@@ -49,14 +50,16 @@ std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch)
     return std::make_unique<ChildProcess>(options);
 }
 
-std::vector<pid_t> processTree(pid_t pid)
+std::vector<pid_t> processesOf(pid_t pid)
 {
-    std::vector<pid_t> tree{pid};
-    for (size_t i = 0; i < tree.size(); ++i) {
-        const auto children = childrenOf(tree[i]);
-        tree.insert(tree.end(), children.begin(), children.end());
-    }
-    return tree;
+    std::vector<pid_t> processes = processGroup(pid);
+    if (std::find(processes.begin(), processes.end(), pid) == processes.end())
+        processes.push_back(pid);
+    for (size_t i = 0; i < processes.size(); ++i)
+        for (const pid_t child : childrenOf(processes[i]))
+            if (std::find(processes.begin(), processes.end(), child) == processes.end())
+                processes.push_back(child);
+    return processes;
 }
 
 namespace {
@@ -108,7 +111,7 @@ WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds bu
     x.followWindowTree();
     const auto deadline = Clock::now() + budget;
     for (;;) {
-        if (const auto window = x.viewableWindowOf(processTree(program.pid())))
+        if (const auto window = x.viewableWindowOf(processesOf(program.pid())))
             return *window;
         if (!program.running())
             programEnded(program, "before it showed a window");

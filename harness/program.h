@@ -47,12 +47,13 @@ std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch);
 // well above one frame's time and below a person's notice will do.
 inline constexpr milliseconds kQuietSpell(250);
 
-// The processes that `pid` is, and all that it started, for finding the
-// window of a program started through a script or a loader.
-std::vector<pid_t> processTree(pid_t pid);
+// The processes that belong to a program started as a ChildProcess: its
+// process group, which keeps what it started even where a loader forked it
+// away from its parent (as Wine's does), and everything descended from it.
+std::vector<pid_t> processesOf(pid_t pid);
 
-// Waits for the program's own window: the outermost window that the process
-// (or one that it started) made, whatever its title, once it is viewable.
+// Waits for the program's own window: the outermost window that one of its
+// processes made, whatever its title, once it is viewable.
 // Throws std::runtime_error when the program ends before it shows a window
 // (saying how, with the first line it printed on stderr), or when no window
 // is shown within the budget.

@@ -227,7 +227,12 @@ std::optional<WindowId> XClient::viewableWindowOf(const std::vector<pid_t> &proc
         std::vector<Window> next;
         for (const Window window : level) {
             if (window != root() && madeByOne(window)) {
-                if (const auto place = geometry(window); place && place->viewable)
+                // Override-redirect windows are a toolkit's helpers (menus,
+                // input method windows, Wine's off-screen ones), not the
+                // program's own window.
+                XWindowAttributes attributes{};
+                if (withoutErrors([&] { XGetWindowAttributes(display_, window, &attributes); }) &&
+                    attributes.map_state == IsViewable && attributes.override_redirect == False)
                     return window;
                 continue; // its own children are its inner parts, not other windows
             }

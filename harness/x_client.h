@@ -68,7 +68,8 @@ class XClient {
     // when none appears within the budget.
     WindowId waitForWindow(const std::string &title, milliseconds budget);
     // The outermost viewable window that one of `processes` made, whatever its
-    // title: inside a window manager's frame, the client's own window.
+    // title, leaving out override-redirect ones: inside a window manager's
+    // frame, the client's own window.
     std::optional<WindowId> viewableWindowOf(const std::vector<pid_t> &processes);
 
     // Events. The client follows the server's news of the window tree (every
