@@ -10,15 +10,26 @@
 #include <algorithm>
 #include <cstddef>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
 namespace {
 
-constexpr harness::milliseconds kCommandBudget(120000); // the icons may configure and build first
+// The icons configure and build a tree of their own first.
+constexpr harness::milliseconds kCommandBudget(240000);
 
-constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+// The icons' sizes, one a line, as scripts/icons makes them and the package
+// installs them.
+std::vector<int> iconSizes()
+{
+    std::ifstream in(sourceDir() / "packaging/icons/sizes");
+    std::vector<int> sizes;
+    for (int size = 0; in >> size;)
+        sizes.push_back(size);
+    if (sizes.empty())
+        throw std::runtime_error("no sizes in packaging/icons/sizes");
+    return sizes;
+}
 
 // Where the icon theme looks for an application's icon of a size.
 std::string iconPath(int size, const std::string &name = "threepoints")
@@ -38,8 +49,8 @@ std::vector<std::string> expectedFiles()
                                    "share/lintian/overrides/threepoints",
                                    "share/man/man1/threepoints.1.gz",
                                    "share/metainfo/threepoints.metainfo.xml"};
-    std::transform(std::begin(kIconSizes), std::end(kIconSizes), std::back_inserter(files),
-                   [](int size) { return iconPath(size); });
+    for (const int size : iconSizes())
+        files.push_back(iconPath(size));
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -55,12 +66,24 @@ std::vector<std::string> filesUnder(const std::filesystem::path &directory)
     return files;
 }
 
-// Runs a command as from a person's shell, in a UTF-8 locale.
-harness::Completed run(std::vector<std::string> argv)
+// Runs a command as from a person's shell, in a UTF-8 locale; with
+// `buildTree`, the scripts build there instead of in the tree under test.
+harness::Completed run(std::vector<std::string> argv,
+                       const std::optional<std::filesystem::path> &buildTree = std::nullopt)
 {
     harness::ChildProcess::Options options;
     options.argv = std::move(argv);
     options.environment = shellEnvironment();
+    if (buildTree) {
+        auto &environment = options.environment;
+        environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                         [](const std::string &variable) {
+                                             return variable.rfind("THREEPOINTS_BUILD_DIR=", 0) ==
+                                                    0;
+                                         }),
+                          environment.end());
+        environment.push_back("THREEPOINTS_BUILD_DIR=" + buildTree->string());
+    }
     options.environment.emplace_back("LC_ALL=C.UTF-8");
     return harness::runToEnd(options, kCommandBudget);
 }
@@ -218,7 +241,7 @@ TEST_F(DebianPackage, MenuEntryStartsTheProgram)
 {
     auto entry = desktopEntry(usr_ / "share/applications/threepoints.desktop");
     EXPECT_EQ(entry["Terminal"], "false");
-    for (const int size : kIconSizes)
+    for (const int size : iconSizes())
         EXPECT_TRUE(std::filesystem::exists(usr_ / iconPath(size, entry["Icon"])))
             << "no " << size << "-pixel icon named '" << entry["Icon"] << "'";
     ASSERT_EQ(entry["Exec"].find('"'), std::string::npos) << "quoting is not split here";
@@ -269,12 +292,16 @@ TEST(CmakeInstall, InstallsWhatThePackageHoldsAndTheProgramWorks)
     std::filesystem::remove_all(prefix);
 }
 
+// Made as a person makes them, by scripts/icons, which configures and builds
+// the program in a tree of its own: the tree under test is left alone while
+// the other tests run on it.
 TEST(Icons, AreWhatTheProgramDraws)
 {
     const auto fresh = harness::makeTemporaryDirectory("threepoints-icons");
-    const auto result = run({(sourceDir() / "scripts/icons").string(), fresh.string()});
+    const auto result =
+        run({(sourceDir() / "scripts/icons").string(), fresh.string()}, buildDir() / "icons-build");
     ASSERT_TRUE(result.status.exitedWith(0)) << describe(result);
-    for (const int size : kIconSizes) {
+    for (const int size : iconSizes()) {
         const auto name = "threepoints-" + std::to_string(size) + ".png";
         EXPECT_EQ(
             harness::describeDifference(harness::readPng(sourceDir() / "packaging/icons" / name),
