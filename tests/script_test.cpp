@@ -112,12 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "takes one argument at most, the directory to write to"},
         ScriptCall{{"LintArgument"}, "lint", {"src"}, "takes no arguments"},
         ScriptCall{{"SetupUnknownRole"}, "setup", {"--test", "--gpu"}, "unknown role '--gpu'"},
-        ScriptCall{
-            {"SnapshotWithoutFile"}, "snapshot", {}, "the first argument is the PNG to write"},
-        ScriptCall{{"SnapshotOptionFirst"},
+        ScriptCall{{"SnapshotWithoutFile"}, "snapshot", {}, "needs the PNG to write"},
+        ScriptCall{{"SnapshotOnlyOptions"},
                    "snapshot",
-                   {"--expect", "out.png"},
-                   "the first argument is the PNG to write"},
+                   {"--expect", "--program", "threepoints", "--", "out.png"},
+                   "needs the PNG to write"},
         // Modes are found anywhere among ctest's options.
         ScriptCall{{"TestTwoModes"},
                    "test",
