@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -49,8 +50,9 @@ std::vector<std::string> expectedFiles()
                                    "share/lintian/overrides/threepoints",
                                    "share/man/man1/threepoints.1.gz",
                                    "share/metainfo/threepoints.metainfo.xml"};
-    for (const int size : iconSizes())
-        files.push_back(iconPath(size));
+    const auto sizes = iconSizes();
+    std::transform(sizes.begin(), sizes.end(), std::back_inserter(files),
+                   [](int size) { return iconPath(size); });
     std::sort(files.begin(), files.end());
     return files;
 }

@@ -7,6 +7,7 @@
 #include "program_fixture.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -22,10 +23,14 @@ std::vector<std::string> environmentWithTreesIn(const std::filesystem::path &tre
                                          return variable.rfind("THREEPOINTS_BUILD_DIR=", 0) == 0;
                                      }),
                       environment.end());
-    for (const char *tree : {"", "TESTS_", "SANITIZE_", "BENCH_", "LINT_", "WINDOWS_",
-                             "WINDOWS_TESTS_", "WEB_", "WEB_TESTS_"})
-        environment.push_back(std::string("THREEPOINTS_") + tree +
-                              "BUILD_DIR=" + (trees / tree).string() + "tree");
+    const std::vector<std::string> treeNames{"",          "TESTS_",   "SANITIZE_",      "BENCH_",
+                                             "LINT_",     "WINDOWS_", "WINDOWS_TESTS_", "WEB_",
+                                             "WEB_TESTS_"};
+    std::transform(treeNames.begin(), treeNames.end(), std::back_inserter(environment),
+                   [&](const std::string &tree) {
+                       return "THREEPOINTS_" + tree + "BUILD_DIR=" + (trees / tree).string() +
+                              "tree";
+                   });
     return environment;
 }
 
