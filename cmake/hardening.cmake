@@ -35,9 +35,8 @@ elseif(NOT WIN32)
     add_compile_options(-frecord-command-line)
 endif()
 if(WIN32)
-    # The PE counterparts: a relocatable image that Windows loads at a
-    # random, high-entropy address (ASLR), and data that cannot be run (DEP).
-    add_link_options(-Wl,--nxcompat -Wl,--dynamicbase -Wl,--high-entropy-va)
+    # The PE counterparts: ASLR and DEP.
+    include(${CMAKE_CURRENT_LIST_DIR}/pe_hardening.cmake)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # MinGW keeps the stack protector's and the fortified calls' checks
         # in libssp: linked in, so that no libssp DLL is needed.

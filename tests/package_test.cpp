@@ -2,8 +2,9 @@
 // it: the Debian package that CPack makes, judged by lintian and unpacked; the
 // files that cmake --install puts under a prefix; the menu entry, started as
 // a desktop starts it; the metadata, checked by the freedesktop validators;
-// and the icons, made afresh from the program's picture. The package is made
-// once a run, before these tests, by CTest's debian_package fixture.
+// the icons, made afresh from the program's picture; and the conversion of
+// CHANGELOG.md's release notes that packaging runs. The package is made once
+// a run, before these tests, by CTest's debian_package fixture.
 #include "cases.h"
 #include "program_fixture.h"
 
@@ -313,5 +314,74 @@ TEST(Icons, AreWhatTheProgramDraws)
     }
     std::filesystem::remove_all(fresh);
 }
+
+// packaging/release_notes.cmake on a CHANGELOG.md of the case's own.
+struct ReleaseNotes : cases::Row {
+    const char *changelog;
+    const char *version; // the project's
+    const char *says;    // on failure, in its message; else empty
+};
+
+class ReleaseNotesConversion : public ::testing::TestWithParam<ReleaseNotes> {};
+
+TEST_P(ReleaseNotesConversion, MakesTheDebianChangelogAndTheReleaseListOrSaysWhy)
+{
+    const auto directory = harness::makeTemporaryDirectory("threepoints-release-notes");
+    std::ofstream(directory / "CHANGELOG.md") << GetParam().changelog;
+    const auto result = run({CMAKE_COMMAND, "-DCHANGELOG=" + (directory / "CHANGELOG.md").string(),
+                             "-DTEMPLATES=" + (sourceDir() / "packaging").string(),
+                             "-DOUTPUT=" + directory.string(), "-DPROJECT_NAME=threepoints",
+                             std::string("-DVERSION=") + GetParam().version,
+                             "-DCONTACT=Someone <someone@example.org>", "-P",
+                             (sourceDir() / "packaging/release_notes.cmake").string()});
+    const std::string says = GetParam().says;
+    if (!says.empty()) {
+        EXPECT_FALSE(result.status.exitedWith(0)) << describe(result);
+        EXPECT_NE(result.error.find(says), std::string::npos) << result.error;
+    } else {
+        ASSERT_TRUE(result.status.exitedWith(0)) << describe(result);
+        EXPECT_EQ(linesOf(directory / "changelog"),
+                  (std::vector<std::string>{
+                      "threepoints (1.1.0) unstable; urgency=medium", "", "  * Second; a change",
+                      "    that goes on.", "",
+                      " -- Someone <someone@example.org>  Fri, 01 Mar 2024 00:00:00 +0000", "",
+                      "threepoints (1.0.0) unstable; urgency=medium", "", "  * First.", "",
+                      " -- Someone <someone@example.org>  Mon, 01 Jan 2024 00:00:00 +0000"}));
+        const auto metainfo = linesOf(directory / "threepoints.metainfo.xml");
+        for (const char *release : {R"(    <release version="1.1.0" date="2024-03-01"/>)",
+                                    R"(    <release version="1.0.0" date="2024-01-01"/>)"})
+            EXPECT_NE(std::find(metainfo.begin(), metainfo.end(), release), metainfo.end())
+                << release;
+        EXPECT_TRUE(std::filesystem::exists(directory / "changelog.gz"));
+    }
+    std::filesystem::remove_all(directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changelogs, ReleaseNotesConversion,
+    ::testing::Values(
+        ReleaseNotes{{"TwoReleases"},
+                     "# Changelog\n\nIntroduction.\n\n## 1.1.0 - 2024-03-01\n\n- Second; a "
+                     "change\n  that goes on.\n\n## 1.0.0 - 2024-01-01\n\n- First.\n",
+                     "1.1.0",
+                     ""},
+        ReleaseNotes{{"LineThatIsNoItem"},
+                     "# Changelog\n\n## 1.0.0 - 2024-01-01\n\nA sentence.\n",
+                     "1.0.0",
+                     "CHANGELOG.md:5: not a release heading"},
+        ReleaseNotes{{"LongLine"},
+                     "# Changelog\n\n## 1.0.0 - 2024-01-01\n\n- Long: "
+                     "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n",
+                     "1.0.0",
+                     "CHANGELOG.md:5: longer than 76 columns"},
+        ReleaseNotes{{"NoSuchDay"},
+                     "# Changelog\n\n## 1.0.0 - 2024-02-30\n\n- First.\n",
+                     "1.0.0",
+                     "CHANGELOG.md:3: not a date: 2024-02-30"},
+        ReleaseNotes{{"NewestIsNotTheProjectsVersion"},
+                     "# Changelog\n\n## 1.0.0 - 2024-01-01\n\n- First.\n",
+                     "1.0.1",
+                     "newest release is '1.0.0' but the project's version"}),
+    cases::RowName());
 
 } // namespace
