@@ -1,5 +1,11 @@
 // The program on the desktops and drivers that users have: under a
-// reparenting window manager, under XWayland, and on another Mesa driver.
+// reparenting window manager (openbox), under XWayland on a headless Wayland
+// compositor (weston), and on another Mesa driver (softpipe). Each of them is
+// put to the same checks, a table of environments by checks: the exact
+// picture in a 640x480 window, the exact picture after a resize, and a clean
+// close. What only a window manager shows (the frame's place, its close
+// button, -iconic) is checked under openbox.
+#include "cases.h"
 #include "harness/desktops.h"
 #include "harness/renderer.h"
 #include "program_fixture.h"
@@ -55,11 +61,6 @@ TEST_F(UnderOpenbox, FrameIsPlacedAt100And150AroundA640By480Window)
     EXPECT_GT(client->y, frame->y);
 }
 
-TEST_F(UnderOpenbox, PictureIsExact)
-{
-    EXPECT_TRUE(showsPicture(640, 480));
-}
-
 TEST_F(UnderOpenbox, WindowManagersCloseEndsTheProgramWithStatusZero)
 {
     ASSERT_TRUE(showsPicture(640, 480));
@@ -95,34 +96,80 @@ TEST_F(WithOpenbox, IconicOptionStartsTheWindowIconified)
     EXPECT_TRUE(closesCleanly(x_, window, *program_));
 }
 
-TEST(UnderXwayland, WindowIs640By480AndThePictureIsExact)
+// Where the program runs, started for one test and stopped after it.
+enum class Environment {
+    Openbox,  // a private Xvfb managed by openbox
+    Xwayland, // XWayland on a headless weston
+    Softpipe, // a private Xvfb, the program on Mesa's softpipe driver
+};
+
+struct Desktop : cases::Row {
+    Environment environment;
+};
+
+class OnDesktop : public ::testing::TestWithParam<Desktop> {
+  protected:
+    void SetUp() override
+    {
+        std::vector<std::string> environment;
+        if (GetParam().environment == Environment::Xwayland) {
+            weston_ = std::make_unique<harness::WestonWithXwayland>(kBudget);
+            display_ = weston_->displayName();
+        } else {
+            xvfb_ = std::make_unique<harness::XvfbServer>();
+            display_ = xvfb_->displayName();
+        }
+        x_ = std::make_unique<harness::XClient>(display_);
+        if (GetParam().environment == Environment::Openbox)
+            openbox_ = std::make_unique<harness::Openbox>(display_, *x_, kBudget);
+        if (GetParam().environment == Environment::Softpipe) {
+            environment.emplace_back("GALLIUM_DRIVER=softpipe");
+            // Else the checks would pass on the default driver without saying so.
+            ASSERT_NE(harness::rendererOn(display_, environment).find("softpipe"),
+                      std::string::npos);
+        }
+        program_ = harness::startProgram({THREEPOINTS_BINARY, {}, display_, environment});
+        window_ = x_->waitForWindow(harness::kWindowTitle, kBudget);
+    }
+
+    // What the desktop said, for a failure's message.
+    std::string log() const { return weston_ ? weston_->log() : ""; }
+
+    std::unique_ptr<harness::XvfbServer> xvfb_;
+    std::unique_ptr<harness::WestonWithXwayland> weston_;
+    std::string display_;
+    std::unique_ptr<harness::XClient> x_;
+    std::unique_ptr<harness::Openbox> openbox_;
+    std::unique_ptr<harness::ChildProcess> program_;
+    harness::WindowId window_ = harness::kNoWindow;
+};
+
+TEST_P(OnDesktop, WindowIs640By480AndThePictureIsExact)
 {
-    harness::WestonWithXwayland weston(kBudget);
-    const auto program = harness::startProgram({THREEPOINTS_BINARY, {}, weston.displayName(), {}});
-    harness::XClient x(weston.displayName());
-    const auto window = x.waitForWindow(harness::kWindowTitle, kBudget);
-    const auto place = x.geometry(window);
+    const auto place = x_->geometry(window_);
     ASSERT_TRUE(place);
     EXPECT_EQ(place->width, 640);
     EXPECT_EQ(place->height, 480);
-    EXPECT_TRUE(showsPicture(x, window, 640, 480)) << weston.log();
-
-    EXPECT_TRUE(closesCleanly(x, window, *program));
+    EXPECT_TRUE(showsPicture(*x_, window_, 640, 480)) << log();
 }
 
-TEST_F(ProgramTest, PictureIsExactOnMesasSoftpipeDriver)
+TEST_P(OnDesktop, PictureAfterAResizeIsExact)
 {
-    const std::vector<std::string> softpipe{"GALLIUM_DRIVER=softpipe"};
-    // Else the test would pass on the default driver without saying so.
-    ASSERT_NE(harness::rendererOn(server_.displayName(), softpipe).find("softpipe"),
-              std::string::npos);
-
-    program_ = harness::startProgram({THREEPOINTS_BINARY, {}, server_.displayName(), softpipe});
-    window_ = x_.waitForWindow(harness::kWindowTitle, kBudget);
-    EXPECT_TRUE(showsPicture(640, 480));
-    x_.resize(window_, 1280, 960);
-    EXPECT_TRUE(showsPicture(1280, 960));
-    EXPECT_EQ(program_->standardError(), "");
+    ASSERT_TRUE(showsPicture(*x_, window_, 640, 480)) << log();
+    x_->resize(window_, 1280, 960);
+    EXPECT_TRUE(showsPicture(*x_, window_, 1280, 960)) << log();
 }
+
+TEST_P(OnDesktop, ClosingTheWindowEndsTheProgramCleanly)
+{
+    ASSERT_TRUE(showsPicture(*x_, window_, 640, 480)) << log();
+    EXPECT_TRUE(closesCleanly(*x_, window_, *program_)) << log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, OnDesktop,
+                         ::testing::Values(Desktop{{"Openbox"}, Environment::Openbox},
+                                           Desktop{{"Xwayland"}, Environment::Xwayland},
+                                           Desktop{{"Softpipe"}, Environment::Softpipe}),
+                         cases::RowName());
 
 } // namespace

@@ -2,8 +2,9 @@
 // it: the Debian package that CPack makes, judged by lintian and unpacked; the
 // files that cmake --install puts under a prefix; the menu entry, started as
 // a desktop starts it; the metadata, checked by the freedesktop validators;
-// and the icons, made afresh from the program's picture. The package is made
-// once a run, before these tests, by CTest's debian_package fixture.
+// the icons, made afresh from the program's picture; and the conversion of
+// CHANGELOG.md's release notes that packaging runs. The package is made once
+// a run, before these tests, by CTest's debian_package fixture.
 #include "cases.h"
 #include "program_fixture.h"
 
@@ -16,9 +17,21 @@
 
 namespace {
 
-constexpr harness::milliseconds kCommandBudget(120000); // the icons may configure and build first
+// The icons configure and build a tree of their own first.
+constexpr harness::milliseconds kCommandBudget(240000);
 
-constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+// The icons' sizes, one a line, as scripts/icons makes them and the package
+// installs them.
+std::vector<int> iconSizes()
+{
+    std::ifstream in(sourceDir() / "packaging/icons/sizes");
+    std::vector<int> sizes;
+    for (int size = 0; in >> size;)
+        sizes.push_back(size);
+    if (sizes.empty())
+        throw std::runtime_error("no sizes in packaging/icons/sizes");
+    return sizes;
+}
 
 // Where the icon theme looks for an application's icon of a size.
 std::string iconPath(int size, const std::string &name = "threepoints")
@@ -38,7 +51,8 @@ std::vector<std::string> expectedFiles()
                                    "share/lintian/overrides/threepoints",
                                    "share/man/man1/threepoints.1.gz",
                                    "share/metainfo/threepoints.metainfo.xml"};
-    std::transform(std::begin(kIconSizes), std::end(kIconSizes), std::back_inserter(files),
+    const auto sizes = iconSizes();
+    std::transform(sizes.begin(), sizes.end(), std::back_inserter(files),
                    [](int size) { return iconPath(size); });
     std::sort(files.begin(), files.end());
     return files;
@@ -55,12 +69,24 @@ std::vector<std::string> filesUnder(const std::filesystem::path &directory)
     return files;
 }
 
-// Runs a command as from a person's shell, in a UTF-8 locale.
-harness::Completed run(std::vector<std::string> argv)
+// Runs a command as from a person's shell, in a UTF-8 locale; with
+// `buildTree`, the scripts build there instead of in the tree under test.
+harness::Completed run(std::vector<std::string> argv,
+                       const std::optional<std::filesystem::path> &buildTree = std::nullopt)
 {
     harness::ChildProcess::Options options;
     options.argv = std::move(argv);
     options.environment = shellEnvironment();
+    if (buildTree) {
+        auto &environment = options.environment;
+        environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                         [](const std::string &variable) {
+                                             return variable.rfind("THREEPOINTS_BUILD_DIR=", 0) ==
+                                                    0;
+                                         }),
+                          environment.end());
+        environment.push_back("THREEPOINTS_BUILD_DIR=" + buildTree->string());
+    }
     options.environment.emplace_back("LC_ALL=C.UTF-8");
     return harness::runToEnd(options, kCommandBudget);
 }
@@ -218,7 +244,7 @@ TEST_F(DebianPackage, MenuEntryStartsTheProgram)
 {
     auto entry = desktopEntry(usr_ / "share/applications/threepoints.desktop");
     EXPECT_EQ(entry["Terminal"], "false");
-    for (const int size : kIconSizes)
+    for (const int size : iconSizes())
         EXPECT_TRUE(std::filesystem::exists(usr_ / iconPath(size, entry["Icon"])))
             << "no " << size << "-pixel icon named '" << entry["Icon"] << "'";
     ASSERT_EQ(entry["Exec"].find('"'), std::string::npos) << "quoting is not split here";
@@ -269,12 +295,16 @@ TEST(CmakeInstall, InstallsWhatThePackageHoldsAndTheProgramWorks)
     std::filesystem::remove_all(prefix);
 }
 
+// Made as a person makes them, by scripts/icons, which configures and builds
+// the program in a tree of its own: the tree under test is left alone while
+// the other tests run on it.
 TEST(Icons, AreWhatTheProgramDraws)
 {
     const auto fresh = harness::makeTemporaryDirectory("threepoints-icons");
-    const auto result = run({(sourceDir() / "scripts/icons").string(), fresh.string()});
+    const auto result =
+        run({(sourceDir() / "scripts/icons").string(), fresh.string()}, buildDir() / "icons-build");
     ASSERT_TRUE(result.status.exitedWith(0)) << describe(result);
-    for (const int size : kIconSizes) {
+    for (const int size : iconSizes()) {
         const auto name = "threepoints-" + std::to_string(size) + ".png";
         EXPECT_EQ(
             harness::describeDifference(harness::readPng(sourceDir() / "packaging/icons" / name),
@@ -284,5 +314,74 @@ TEST(Icons, AreWhatTheProgramDraws)
     }
     std::filesystem::remove_all(fresh);
 }
+
+// packaging/release_notes.cmake on a CHANGELOG.md of the case's own.
+struct ReleaseNotes : cases::Row {
+    const char *changelog;
+    const char *version; // the project's
+    const char *says;    // on failure, in its message; else empty
+};
+
+class ReleaseNotesConversion : public ::testing::TestWithParam<ReleaseNotes> {};
+
+TEST_P(ReleaseNotesConversion, MakesTheDebianChangelogAndTheReleaseListOrSaysWhy)
+{
+    const auto directory = harness::makeTemporaryDirectory("threepoints-release-notes");
+    std::ofstream(directory / "CHANGELOG.md") << GetParam().changelog;
+    const auto result = run({CMAKE_COMMAND, "-DCHANGELOG=" + (directory / "CHANGELOG.md").string(),
+                             "-DTEMPLATES=" + (sourceDir() / "packaging").string(),
+                             "-DOUTPUT=" + directory.string(), "-DPROJECT_NAME=threepoints",
+                             std::string("-DVERSION=") + GetParam().version,
+                             "-DCONTACT=Someone <someone@example.org>", "-P",
+                             (sourceDir() / "packaging/release_notes.cmake").string()});
+    const std::string says = GetParam().says;
+    if (!says.empty()) {
+        EXPECT_FALSE(result.status.exitedWith(0)) << describe(result);
+        EXPECT_NE(result.error.find(says), std::string::npos) << result.error;
+    } else {
+        ASSERT_TRUE(result.status.exitedWith(0)) << describe(result);
+        EXPECT_EQ(linesOf(directory / "changelog"),
+                  (std::vector<std::string>{
+                      "threepoints (1.1.0) unstable; urgency=medium", "", "  * Second; a change",
+                      "    that goes on.", "",
+                      " -- Someone <someone@example.org>  Fri, 01 Mar 2024 00:00:00 +0000", "",
+                      "threepoints (1.0.0) unstable; urgency=medium", "", "  * First.", "",
+                      " -- Someone <someone@example.org>  Mon, 01 Jan 2024 00:00:00 +0000"}));
+        const auto metainfo = linesOf(directory / "threepoints.metainfo.xml");
+        for (const char *release : {R"(    <release version="1.1.0" date="2024-03-01"/>)",
+                                    R"(    <release version="1.0.0" date="2024-01-01"/>)"})
+            EXPECT_NE(std::find(metainfo.begin(), metainfo.end(), release), metainfo.end())
+                << release;
+        EXPECT_TRUE(std::filesystem::exists(directory / "changelog.gz"));
+    }
+    std::filesystem::remove_all(directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changelogs, ReleaseNotesConversion,
+    ::testing::Values(
+        ReleaseNotes{{"TwoReleases"},
+                     "# Changelog\n\nIntroduction.\n\n## 1.1.0 - 2024-03-01\n\n- Second; a "
+                     "change\n  that goes on.\n\n## 1.0.0 - 2024-01-01\n\n- First.\n",
+                     "1.1.0",
+                     ""},
+        ReleaseNotes{{"LineThatIsNoItem"},
+                     "# Changelog\n\n## 1.0.0 - 2024-01-01\n\nA sentence.\n",
+                     "1.0.0",
+                     "CHANGELOG.md:5: not a release heading"},
+        ReleaseNotes{{"LongLine"},
+                     "# Changelog\n\n## 1.0.0 - 2024-01-01\n\n- Long: "
+                     "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n",
+                     "1.0.0",
+                     "CHANGELOG.md:5: longer than 76 columns"},
+        ReleaseNotes{{"NoSuchDay"},
+                     "# Changelog\n\n## 1.0.0 - 2024-02-30\n\n- First.\n",
+                     "1.0.0",
+                     "CHANGELOG.md:3: not a date: 2024-02-30"},
+        ReleaseNotes{{"NewestIsNotTheProjectsVersion"},
+                     "# Changelog\n\n## 1.0.0 - 2024-01-01\n\n- First.\n",
+                     "1.0.1",
+                     "newest release is '1.0.0' but the project's version"}),
+    cases::RowName());
 
 } // namespace

@@ -1,12 +1,135 @@
-// The commands a person runs, run as a person runs them: scripts/run with and
-// without a display. They share the build directory, so CTest runs them one
-// at a time.
+// The commands a person runs, run as a person runs them: every script
+// answers --help before doing any work and refuses a wrong command line with
+// its usage; scripts/run finds the display the program would use, or shows a
+// snapshot without one. scripts/run builds in the tests' tree, so CTest runs
+// these one at a time.
 #include "cases.h"
 #include "program_fixture.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
-constexpr harness::milliseconds kScriptBudget(120000); // may configure and build first
+constexpr harness::milliseconds kHelpBudget(30000); // time to build would mean it did work
+
+// The scripts' shell environment, with every build tree they know moved to
+// `trees`, which stays empty when they do no work.
+std::vector<std::string> environmentWithTreesIn(const std::filesystem::path &trees)
+{
+    auto environment = shellEnvironment();
+    environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                     [](const std::string &variable) {
+                                         return variable.rfind("THREEPOINTS_BUILD_DIR=", 0) == 0;
+                                     }),
+                      environment.end());
+    const std::vector<std::string> treeNames{"",          "TESTS_",   "SANITIZE_",      "BENCH_",
+                                             "LINT_",     "WINDOWS_", "WINDOWS_TESTS_", "WEB_",
+                                             "WEB_TESTS_"};
+    std::transform(treeNames.begin(), treeNames.end(), std::back_inserter(environment),
+                   [&](const std::string &tree) {
+                       return "THREEPOINTS_" + tree + "BUILD_DIR=" + (trees / tree).string() +
+                              "tree";
+                   });
+    return environment;
+}
+
+harness::Completed runScript(const std::string &script, const std::vector<std::string> &arguments,
+                             const std::filesystem::path &trees)
+{
+    harness::ChildProcess::Options options;
+    options.argv = {(sourceDir() / "scripts" / script).string()};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    options.environment = environmentWithTreesIn(trees);
+    return harness::runToEnd(options, kHelpBudget);
+}
+
+struct ScriptCall : cases::Row {
+    const char *script;
+    std::vector<std::string> arguments;
+    const char *says; // for a misuse: what the first line says after "SCRIPT: "
+};
+
+class ScriptHelp : public ::testing::TestWithParam<ScriptCall> {};
+
+// -h and --help: the header comment on stdout, status 0, no build tree made.
+TEST_P(ScriptHelp, PrintsWhatItDoesAndItsOptionsBeforeAnyWork)
+{
+    const std::string script = GetParam().script;
+    for (const char *help : {"-h", "--help"}) {
+        const auto trees = harness::makeTemporaryDirectory("threepoints-help");
+        auto arguments = GetParam().arguments;
+        arguments.emplace_back(help);
+        const auto result = runScript(script, arguments, trees);
+        EXPECT_TRUE(result.status.exitedWith(0)) << help << ": " << result.status.describe() << "\n"
+                                                 << result.error;
+        EXPECT_EQ(result.error, "") << help;
+        EXPECT_NE(result.output.find("\n  scripts/" + script), std::string::npos)
+            << help << " shows no synopsis:\n"
+            << result.output;
+        EXPECT_TRUE(std::filesystem::is_empty(trees)) << help << ": it started to build";
+        std::filesystem::remove_all(trees);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryScript, ScriptHelp,
+    ::testing::Values(ScriptCall{{"Bench"}, "bench", {"--quick"}, ""},
+                      ScriptCall{{"BuildWeb"}, "build-web", {}, ""},
+                      ScriptCall{{"BuildWindows"}, "build-windows", {}, ""},
+                      ScriptCall{{"Icons"}, "icons", {}, ""}, ScriptCall{{"Lint"}, "lint", {}, ""},
+                      // Not handed to the program, which would open its window.
+                      ScriptCall{{"Run"}, "run", {"-gldebug"}, ""},
+                      ScriptCall{{"Setup"}, "setup", {"--test"}, ""},
+                      ScriptCall{{"Snapshot"}, "snapshot", {"out.png"}, ""},
+                      // After ctest's options, as after a mode.
+                      ScriptCall{{"Test"}, "test", {"-R", "Picture", "--sanitize"}, ""}),
+    cases::RowName());
+
+class ScriptMisuse : public ::testing::TestWithParam<ScriptCall> {};
+
+// A wrong command line: what is wrong and the synopsis on stderr, status 2,
+// no build tree made.
+TEST_P(ScriptMisuse, SaysWhatIsWrongAndShowsItsUsage)
+{
+    const std::string script = GetParam().script;
+    const auto trees = harness::makeTemporaryDirectory("threepoints-misuse");
+    const auto result = runScript(script, GetParam().arguments, trees);
+    EXPECT_TRUE(result.status.exitedWith(2)) << result.status.describe() << "\n" << result.error;
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error.substr(0, result.error.find('\n')), script + ": " + GetParam().says);
+    EXPECT_NE(result.error.find("\nusage:\n  scripts/" + script), std::string::npos)
+        << result.error;
+    EXPECT_TRUE(std::filesystem::is_empty(trees)) << "it started to build";
+    std::filesystem::remove_all(trees);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryScript, ScriptMisuse,
+    ::testing::Values(
+        ScriptCall{{"BenchUnknownOption"}, "bench", {"--fast"}, "unknown option '--fast'"},
+        ScriptCall{{"BenchJsonWithoutFile"}, "bench", {"--quick", "--json"}, "--json needs a FILE"},
+        ScriptCall{{"BuildWebArgument"}, "build-web", {"page"}, "takes no arguments"},
+        ScriptCall{{"BuildWindowsArgument"}, "build-windows", {"zip"}, "takes no arguments"},
+        ScriptCall{{"IconsTwoDirectories"},
+                   "icons",
+                   {"a", "b"},
+                   "takes one argument at most, the directory to write to"},
+        ScriptCall{{"LintArgument"}, "lint", {"src"}, "takes no arguments"},
+        ScriptCall{{"SetupUnknownRole"}, "setup", {"--test", "--gpu"}, "unknown role '--gpu'"},
+        ScriptCall{{"SnapshotWithoutFile"}, "snapshot", {}, "needs the PNG to write"},
+        ScriptCall{{"SnapshotOnlyOptions"},
+                   "snapshot",
+                   {"--expect", "--program", "threepoints", "--", "out.png"},
+                   "needs the PNG to write"},
+        // Modes are found anywhere among ctest's options.
+        ScriptCall{{"TestTwoModes"},
+                   "test",
+                   {"-R", "Picture", "--web", "--sanitize"},
+                   "one of --sanitize, --windows and --web at a time"}),
+    cases::RowName());
+
+constexpr harness::milliseconds kScriptBudget(120000); // may build first
 
 // scripts/run's command line: the display it finds the program's way (the
 // -display option, else DISPLAY), and what it hands on to the program.

@@ -1,60 +1,91 @@
-# Sourced by the scripts: where the project and its builds live, and how to
-# set up, configure and build them. Not a command of its own.
+# shellcheck shell=bash
+# shellcheck disable=SC2034 # the variables are for the scripts that source this
+# Sourced by the scripts that build: where the project and its build trees
+# live, and how to set up, configure and build them. Not a command of its own.
+
+# shellcheck source=usage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/usage.sh"
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-build_dir=${THREEPOINTS_BUILD_DIR:-$repo_root/build}
-sanitize_build_dir=${THREEPOINTS_SANITIZE_BUILD_DIR:-$repo_root/build-sanitize}
-sanitize_options=(-DTHREEPOINTS_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 jobs=$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
+
+# One build tree a purpose, so that no script's options stay behind in
+# another's tree. Each is configured with every option it relies on, every
+# time (tree_options first, then its own; a later -D wins).
+#
+# THREEPOINTS_BUILD_DIR names a tree for run, snapshot and icons. One that is
+# configured already belongs to someone else (the tests hand over theirs):
+# the scripts build their targets there and leave its settings alone.
+build_dir=${THREEPOINTS_BUILD_DIR:-$repo_root/build}
+tests_build_dir=${THREEPOINTS_TESTS_BUILD_DIR:-$repo_root/build-tests}
+sanitize_build_dir=${THREEPOINTS_SANITIZE_BUILD_DIR:-$repo_root/build-sanitize}
+bench_build_dir=${THREEPOINTS_BENCH_BUILD_DIR:-$repo_root/build-bench}
+lint_build_dir=${THREEPOINTS_LINT_BUILD_DIR:-$repo_root/build-lint}
+# The Windows cross build (GLUT's DLL, the program, the ZIP) and the native
+# build that runs the Windows tests under Wine.
+windows_build_dir=${THREEPOINTS_WINDOWS_BUILD_DIR:-$repo_root/build-windows}
+windows_tests_build_dir=${THREEPOINTS_WINDOWS_TESTS_BUILD_DIR:-$repo_root/build-windows-tests}
+# windows_zip: the path of the ZIP that the Windows build makes.
+windows_zip() {
+    local version
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows_build_dir/CMakeCache.txt")
+    echo "$windows_build_dir/threepoints-$version-win64.zip"
+}
+# The program as a web page, built with Emscripten, and the native build that
+# tests it in a browser.
+web_build_dir=${THREEPOINTS_WEB_BUILD_DIR:-$repo_root/build-web}
+web_tests_build_dir=${THREEPOINTS_WEB_TESTS_BUILD_DIR:-$repo_root/build-web-tests}
+web_page=$web_build_dir/threepoints.html
+
+# The project's own options at their defaults. Under CI, compiler warnings
+# are errors.
+tree_options=(-DCMAKE_BUILD_TYPE=Release -DTHREEPOINTS_HARDEN=ON -DTHREEPOINTS_SANITIZE=OFF
+    -DBUILD_TESTING=OFF -DTHREEPOINTS_BENCHMARKS=OFF -DTHREEPOINTS_WERROR="$([[ -n ${CI:-} ]] && echo ON || echo OFF)")
+# What each tree is for.
+run_options=(-DTHREEPOINTS_TOOLS=ON)
+tests_options=(-DTHREEPOINTS_TOOLS=ON -DBUILD_TESTING=ON -DTHREEPOINTS_WINDOWS_ZIP= -DTHREEPOINTS_WINDOW_PROBE=
+    -DTHREEPOINTS_WEB_PAGE=)
+sanitize_options=("${tests_options[@]}" -DTHREEPOINTS_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+bench_options=(-DTHREEPOINTS_TOOLS=ON -DTHREEPOINTS_BENCHMARKS=ON)
+web_tests_options=("${tests_options[@]}" -DTHREEPOINTS_WEB_PAGE="$web_page")
 
 # What a person runs: the program, the snapshot tool and the display probe.
 run_targets=(threepoints snapshot display_reachable)
 
-# setup [--test] [--bench] [--lint]: installs what those roles need. Skipped
-# when THREEPOINTS_NO_SETUP is set, as the tests do that run the scripts.
+# setup [ROLE...]: installs what those roles need. Skipped when
+# THREEPOINTS_NO_SETUP is set, as the tests do that run the scripts.
 setup() {
     [[ -n ${THREEPOINTS_NO_SETUP:-} ]] && return 0
     "$repo_root/scripts/setup" "$@"
 }
 
-# Runs a command with its output kept in a log that is shown only when the
-# command fails.
+# quietly LOG COMMAND...: runs a command with its output kept in LOG, which
+# is shown only when the command fails.
 quietly() {
     local log=$1
     shift
     mkdir -p "$(dirname "$log")"
     if ! "$@" >"$log" 2>&1; then
         cat "$log" >&2
-        echo "failed: $* (log: $log)" >&2
+        warn "failed: $* (log: $log)"
         return 1
     fi
 }
 
-# configure DIR [CMake options...]: configures a build, through the command
-# in cmake_wrapper when a caller sets one (emcmake, say). Under CI, compiler
-# warnings are errors.
+# configure DIR [CMake options...]: configures a tree with tree_options and
+# then the options given, through the command in cmake_wrapper when a caller
+# sets one (emcmake, say). The log is DIR/configure.log.
 cmake_wrapper=()
 configure() {
     local dir=$1
     shift
-    local options=("$@")
-    [[ -n ${CI:-} ]] && options+=(-DTHREEPOINTS_WERROR=ON)
+    need_tool cmake cmake
     quietly "$dir/configure.log" "${cmake_wrapper[@]}" cmake -S "$repo_root" -B "$dir" \
-        --log-level=WARNING "${options[@]}"
-}
-
-# configure_for_running DIR: a build that has the program and its tools. An
-# existing build keeps its settings (a test build has them too); a new one is
-# configured without the tests, which need more than running does.
-configure_for_running() {
-    if [[ -f $1/CMakeCache.txt ]]; then
-        configure "$1"
-    else
-        configure "$1" -DBUILD_TESTING=OFF
-    fi
+        --log-level=WARNING "${tree_options[@]}" "$@"
 }
 
 # build DIR [TARGET...]: builds incrementally, everything or just the targets.
+# The log is DIR/build.log.
 build() {
     local dir=$1
     shift
@@ -63,19 +94,17 @@ build() {
     quietly "$dir/build.log" cmake --build "$dir" --parallel "$jobs" "${targets[@]}"
 }
 
-# The Windows cross build (GLUT's DLL, the program, the ZIP) and the native
-# build that runs the Windows tests under Wine.
-windows_build_dir=${THREEPOINTS_WINDOWS_BUILD_DIR:-$repo_root/build-windows}
-windows_tests_build_dir=${THREEPOINTS_WINDOWS_TESTS_BUILD_DIR:-$repo_root/build-windows-tests}
-
-# The program as a web page, built with Emscripten, and the native build that
-# tests it in a browser.
-web_build_dir=${THREEPOINTS_WEB_BUILD_DIR:-$repo_root/build-web}
-web_tests_build_dir=${THREEPOINTS_WEB_TESTS_BUILD_DIR:-$repo_root/build-web-tests}
-web_page=$web_build_dir/threepoints.html
+# build_for_running: the program and its tools in build_dir (see above).
+build_for_running() {
+    if [[ -z ${THREEPOINTS_BUILD_DIR:-} || ! -f $build_dir/CMakeCache.txt ]]; then
+        configure "$build_dir" "${run_options[@]}"
+    fi
+    build "$build_dir" "${run_targets[@]}"
+}
 
 # build_page: configures (through emcmake) and builds the page, incrementally.
 build_page() {
+    need_tool emcmake emscripten --web
     local cmake_wrapper=(emcmake)
     configure "$web_build_dir"
     build "$web_build_dir"
