@@ -55,11 +55,14 @@ Openbox::Openbox(const std::string &displayName, XClient &x, milliseconds budget
     options.environment = {"DISPLAY=" + displayName, "HOME=" + home_.string(),
                            "XDG_CONFIG_HOME=" + (home_ / "config").string(),
                            "XDG_CACHE_HOME=" + (home_ / "cache").string()};
+    // It is up once it has named itself on the root (EWMH).
+    x.followWindowTree();
     start(options);
-    if (!pollUntil([&] { return x.windowManagerName() == "Openbox" || !process_->running(); },
-                   budget, milliseconds(10)) ||
-        !process_->running())
-        fail("openbox did not come up");
+    const auto deadline = Clock::now() + budget;
+    while (x.windowManagerName() != "Openbox") {
+        if (!process_->running() || !x.waitForNews(deadline, process_->exitNotice()))
+            fail("openbox did not come up");
+    }
 }
 
 WestonWithXwayland::WestonWithXwayland(milliseconds budget) : BackgroundService("weston")

@@ -200,8 +200,9 @@ WindowId XClient::waitForWindow(const std::string &title, milliseconds budget)
     }
 }
 
-std::optional<WindowId> XClient::viewableWindowOf(const std::vector<pid_t> &processes)
+std::vector<WindowId> XClient::windowsOf(const std::vector<pid_t> &processes)
 {
+    std::vector<WindowId> found;
     // The X-Resource extension tells which process's connection made a
     // window: the server reads it off the socket, whatever the client says.
     auto madeByOne = [&](Window window) {
@@ -232,8 +233,8 @@ std::optional<WindowId> XClient::viewableWindowOf(const std::vector<pid_t> &proc
                 // program's own window.
                 XWindowAttributes attributes{};
                 if (withoutErrors([&] { XGetWindowAttributes(display_, window, &attributes); }) &&
-                    attributes.map_state == IsViewable && attributes.override_redirect == False)
-                    return window;
+                    attributes.override_redirect == False)
+                    found.push_back(window);
                 continue; // its own children are its inner parts, not other windows
             }
             Window rootReturn = None, parent = None;
@@ -251,6 +252,14 @@ std::optional<WindowId> XClient::viewableWindowOf(const std::vector<pid_t> &proc
         }
         level = std::move(next);
     }
+    return found;
+}
+
+std::optional<WindowId> XClient::viewableWindowOf(const std::vector<pid_t> &processes)
+{
+    for (const WindowId window : windowsOf(processes))
+        if (const auto place = geometry(window); place && place->viewable)
+            return window;
     return std::nullopt;
 }
 
@@ -258,7 +267,8 @@ void XClient::followWindowTree()
 {
     if (followingRoot_)
         return;
-    XSelectInput(display_, root(), SubstructureNotifyMask);
+    // The root's properties too: a window manager announces itself there.
+    XSelectInput(display_, root(), SubstructureNotifyMask | PropertyChangeMask);
     sync();
     followingRoot_ = true;
 }

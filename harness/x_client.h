@@ -67,9 +67,12 @@ class XClient {
     // server reports a change of the window tree; throws std::runtime_error
     // when none appears within the budget.
     WindowId waitForWindow(const std::string &title, milliseconds budget);
-    // The outermost viewable window that one of `processes` made, whatever its
-    // title, leaving out override-redirect ones: inside a window manager's
-    // frame, the client's own window.
+    // The outermost windows that `processes` made, whatever their titles,
+    // leaving out override-redirect ones (a toolkit's menus, input method and
+    // off-screen helpers): inside a window manager's frame, the client's own
+    // window. Breadth first, in stacking order.
+    std::vector<WindowId> windowsOf(const std::vector<pid_t> &processes);
+    // The first of them that is viewable.
     std::optional<WindowId> viewableWindowOf(const std::vector<pid_t> &processes);
 
     // Events. The client follows the server's news of the window tree (every
@@ -77,8 +80,8 @@ class XClient {
     // windows it watches; the waits below block on the connection until news
     // comes, never looking at pixels.
 
-    // From now on, follows the news of the whole window tree (once called,
-    // it stays so).
+    // From now on, follows the news of the whole window tree and of the
+    // root's properties (once called, it stays so).
     void followWindowTree();
     // Handles what the server has sent; when nothing has come, waits for it
     // until `deadline`, or until `alsoWakeOn` (a descriptor, -1 for none) is

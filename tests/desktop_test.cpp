@@ -41,22 +41,13 @@ TEST_F(UnderOpenbox, FrameIsPlacedAt100And150AroundA640By480Window)
     EXPECT_TRUE(hints->userPosition);
     EXPECT_TRUE(hints->userSize);
 
-    std::optional<harness::WindowGeometry> frame;
-    const bool placed = harness::pollUntil(
-        [&] {
-            const auto ancestor = x_.topLevelAncestor(window_);
-            frame = ancestor && *ancestor != window_ ? x_.geometry(*ancestor) : std::nullopt;
-            const auto client = x_.geometry(window_);
-            return frame && client &&
-                   harness::placementDifference(frame->x, frame->y, client->width, client->height)
-                       .empty();
-        },
-        kBudget);
-    ASSERT_TRUE(frame) << "the window was not put into a frame";
+    // The frame is mapped, and the window with it, once openbox has placed it.
+    const auto ancestor = x_.topLevelAncestor(window_);
+    ASSERT_TRUE(ancestor && *ancestor != window_) << "the window was not put into a frame";
+    const auto frame = x_.geometry(*ancestor);
     const auto client = x_.geometry(window_);
-    ASSERT_TRUE(client);
-    EXPECT_TRUE(placed) << harness::placementDifference(frame->x, frame->y, client->width,
-                                                        client->height);
+    ASSERT_TRUE(frame && client);
+    EXPECT_EQ(harness::placementDifference(frame->x, frame->y, client->width, client->height), "");
     EXPECT_GE(client->x, frame->x); // inside the frame's borders and title bar
     EXPECT_GT(client->y, frame->y);
 }
@@ -75,16 +66,21 @@ TEST_F(UnderOpenbox, WindowManagersCloseEndsTheProgramWithStatusZero)
 // restores it. It takes a window manager to iconify a window.
 TEST_F(WithOpenbox, IconicOptionStartsTheWindowIconified)
 {
+    x_.followWindowTree();
     program_ = launch({"-iconic"}, server_.displayName());
+    // Openbox tells what it made of the window by putting WM_STATE on it.
+    const auto deadline = harness::Clock::now() + kBudget;
     std::vector<harness::WindowId> windows;
-    ASSERT_TRUE(harness::pollUntil(
-        [&] {
-            windows = x_.findWindows(harness::kWindowTitle);
-            return windows.size() == 1 && x_.iconified(windows.front()) == true;
-        },
-        kBudget))
-        << "no iconified window titled \"" << harness::kWindowTitle << "\"";
+    for (;;) {
+        windows = x_.windowsOf(harness::processesOf(program_->pid()));
+        if (windows.size() == 1 && x_.iconified(windows.front()).has_value())
+            break;
+        ASSERT_TRUE(x_.waitForNews(deadline, program_->exitNotice()))
+            << windows.size() << " window(s), none given a state by the window manager";
+        ASSERT_TRUE(program_->running()) << program_->standardError();
+    }
     const harness::WindowId window = windows.front();
+    EXPECT_EQ(x_.iconified(window), true);
     EXPECT_EQ(x_.asksToStartIconic(window), true);
     const auto place = x_.geometry(window);
     ASSERT_TRUE(place);
@@ -129,7 +125,7 @@ class OnDesktop : public ::testing::TestWithParam<Desktop> {
                       std::string::npos);
         }
         program_ = harness::startProgram({THREEPOINTS_BINARY, {}, display_, environment});
-        window_ = x_->waitForWindow(harness::kWindowTitle, kBudget);
+        window_ = harness::waitForProgramWindow(*x_, *program_, kBudget);
     }
 
     // What the desktop said, for a failure's message.
