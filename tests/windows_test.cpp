@@ -19,6 +19,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -465,8 +466,9 @@ TEST(WindowsProgramFile, CarriesTheCommittedIconsUnderGlutsName)
              (zip().folder() / "threepoints.exe").string()});
     ASSERT_TRUE(extracted.status.exitedWith(0)) << extracted.error;
     std::vector<std::string> groups;
-    for (const auto &entry : fs::directory_iterator(out))
-        groups.push_back(entry.path().filename().string());
+    std::transform(
+        fs::directory_iterator(out), fs::directory_iterator(), std::back_inserter(groups),
+        [](const fs::directory_entry &entry) { return entry.path().filename().string(); });
     ASSERT_EQ(groups, std::vector<std::string>{"threepoints.exe_14_GLUT_ICON.ico"});
     const auto icons = run({harness::requireOnPath("icotool", "icoutils").string(), "--extract",
                             "--output=" + out.string(), (out / groups.front()).string()});

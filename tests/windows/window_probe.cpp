@@ -17,6 +17,7 @@
 // Exits with 0, or with 1 and a reason on stderr.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,9 +53,11 @@ std::vector<HWND> visibleTopLevelWindows()
 
 HWND windowTitled(const char *title)
 {
-    for (HWND window : visibleTopLevelWindows())
-        if (textOf(window) == title)
-            return window;
+    const auto windows = visibleTopLevelWindows();
+    const auto found = std::find_if(windows.begin(), windows.end(),
+                                    [title](HWND window) { return textOf(window) == title; });
+    if (found != windows.end())
+        return *found;
     std::fprintf(stderr, "no visible top-level window titled '%s'\n", title);
     return nullptr;
 }
