@@ -346,19 +346,39 @@ harness::Image committedIcon(int size)
 }
 
 // GLUT gives its window class the program's icon (GLUT_ICON in the
-// resources), and Wine shows the class's 32-pixel icon in the title bar and
-// the task bar. Windows has it too, but Wine tells no other process a window
-// class's icon, so it is read where Wine puts it for the desktop.
+// resources): Windows draws the class's 32-pixel icon in the title bar and the
+// task bar, and Wine hands it to the X desktop for the same.
 TEST_F(WindowsProgram, WindowShowsTheProgramsIcon)
 {
     start();
+    const auto drawn = lines(probe({"icon", harness::kWindowTitle}));
+    ASSERT_FALSE(drawn.empty());
+    int width = 0, height = 0;
+    std::istringstream(drawn.front()) >> width >> height;
+    ASSERT_EQ(drawn.size(), static_cast<size_t>(height) + 1) << drawn.front();
+    harness::Image classIcon(width, height, {});
+    for (int y = 0; y < height; ++y) {
+        std::istringstream row(drawn[static_cast<size_t>(y) + 1]);
+        for (int x = 0; x < width; ++x) {
+            std::string hex;
+            row >> hex;
+            const auto rgb = static_cast<unsigned long>(std::stoul(hex, nullptr, 16));
+            classIcon.row(y)[x] = {static_cast<std::uint8_t>(rgb >> 16),
+                                   static_cast<std::uint8_t>((rgb >> 8) & 0xffU),
+                                   static_cast<std::uint8_t>(rgb & 0xffU)};
+        }
+    }
+    EXPECT_EQ(harness::describeDifference(classIcon, committedIcon(32)), "")
+        << "the window class's icon, drawn over black";
+
     const auto icons = desktopIcons(server_.displayName(), window_);
     const auto large = std::find_if(icons.begin(), icons.end(), [](const auto &icon) {
         return icon.first.width() == 32 && icon.first.height() == 32;
     });
-    ASSERT_NE(large, icons.end()) << icons.size() << " icons, none of 32x32 pixels";
-    EXPECT_TRUE(large->second) << "the icon is not opaque";
-    EXPECT_EQ(harness::describeDifference(large->first, committedIcon(32)), "");
+    ASSERT_NE(large, icons.end()) << icons.size() << " icons on the desktop, none of 32x32 pixels";
+    EXPECT_TRUE(large->second) << "the desktop's icon is not opaque";
+    EXPECT_EQ(harness::describeDifference(large->first, committedIcon(32)), "")
+        << "the desktop's icon";
 }
 
 // The program's text for a failing start, as GLUT gives it.

@@ -10,11 +10,18 @@
 //       line, then the class and the text of each of its child windows.
 //   threepoints-window-probe answer TITLE
 //       Answers the message box titled TITLE with OK, as its button does.
+//   threepoints-window-probe icon TITLE
+//       The icon of the window class of the window titled TITLE, drawn over
+//       black: "WIDTH HEIGHT", then its pixels as RRGGBB, a row a line. Read
+//       inside the window's own process, by threepoints-window-probe-hook.dll
+//       beside the probe.
 //   threepoints-window-probe version FILE
 //       The strings of FILE's version resource, NAME=VALUE, and its fixed
 //       version numbers as FixedFileVersion and FixedProductVersion.
 //
 // Exits with 0, or with 1 and a reason on stderr.
+#include "window_probe_shared.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -101,6 +108,54 @@ int answer(HWND box)
     return 0;
 }
 
+// Hooks the messages of the window's thread with the probe's hook, which
+// Windows loads into the window's process, and waits until the hook has drawn
+// the class's icon.
+int printClassIcon(HWND window)
+{
+    HANDLE memory = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                       sizeof(probe::SharedIcon), probe::kIconMemoryName);
+    HANDLE drawn = CreateEventA(nullptr, TRUE, FALSE, probe::kIconDrawnName);
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string hookPath = path;
+    hookPath.replace(hookPath.rfind(".exe"), 4, "-hook.dll");
+    HMODULE hook = LoadLibraryA(hookPath.c_str());
+    auto *draw = hook != nullptr ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void *>(
+                                       GetProcAddress(hook, "drawClassIcon")))
+                                 : nullptr;
+    if (memory == nullptr || drawn == nullptr || draw == nullptr) {
+        std::fprintf(stderr, "cannot set up the hook %s\n", hookPath.c_str());
+        return 1;
+    }
+    HHOOK hooked =
+        SetWindowsHookExA(WH_GETMESSAGE, draw, hook, GetWindowThreadProcessId(window, nullptr));
+    PostMessageA(window, WM_NULL, 0, 0); // something for the hook to see
+    const DWORD waited = hooked != nullptr ? WaitForSingleObject(drawn, 30000) : WAIT_FAILED;
+    if (hooked != nullptr)
+        UnhookWindowsHookEx(hooked);
+    if (waited != WAIT_OBJECT_0) {
+        std::fprintf(stderr, "the hook in the window's process did not draw its icon in 30 s\n");
+        return 1;
+    }
+    const auto *icon = static_cast<const probe::SharedIcon *>(
+        MapViewOfFile(memory, FILE_MAP_READ, 0, 0, sizeof(probe::SharedIcon)));
+    if (icon == nullptr || icon->width == 0) {
+        std::fprintf(stderr, "the window's class has no icon\n");
+        return 1;
+    }
+    std::printf("%d %d\n", icon->width, icon->height);
+    for (int y = 0; y < icon->height; ++y) {
+        for (int x = 0; x < icon->width; ++x) {
+            const unsigned char *pixel =
+                icon->pixels + (static_cast<size_t>(y) * icon->width + x) * 4;
+            std::printf("%s%02x%02x%02x", x == 0 ? "" : " ", pixel[2], pixel[1], pixel[0]);
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+
 int listVersion(const char *file)
 {
     DWORD ignored = 0;
@@ -150,7 +205,7 @@ int main(int argc, char **argv)
     if (argc == 1)
         return listWindows();
     if (argc != 3) {
-        std::fprintf(stderr, "usage: threepoints-window-probe [texts|answer TITLE | "
+        std::fprintf(stderr, "usage: threepoints-window-probe [texts|answer|icon TITLE | "
                              "version FILE]\n");
         return 2;
     }
@@ -164,6 +219,8 @@ int main(int argc, char **argv)
         return listTexts(window);
     if (mode == "answer")
         return answer(window);
+    if (mode == "icon")
+        return printClassIcon(window);
     std::fprintf(stderr, "unknown mode '%s'\n", argv[1]);
     return 2;
 }
