@@ -435,7 +435,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "-geometry parameter must be followed by window geometry settings"},
         FailingStart{{"DisplayWithoutValue"},
                      {"-display"},
-                     "-display parameter must be followed by display name"}),
+                     "-display parameter must be followed by display name"},
+        FailingStart{{"DirectAndIndirect"},
+                     {"-direct", "-indirect"},
+                     "parameters ambiguity, -direct and -indirect cannot be both specified"}),
     cases::RowName());
 
 TEST(WindowsZip, HoldsTheProgramGlutTheLicencesAndAReadme)
