@@ -1,6 +1,7 @@
 // The Windows build as Windows users get it: the ZIP unpacked, the program run
-// under Wine on a private Xvfb and looked at from the X side and from the
-// Windows side, and its PE headers read back with objdump.
+// under Wine on a private Xvfb, started as cmd starts it and as Explorer does,
+// and looked at from the X side and from the Windows side; its PE headers read
+// back with objdump, its icons with wrestool.
 #include "cases.h"
 #include "harness/child_process.h"
 #include "harness/expected_picture.h"
@@ -11,9 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -117,13 +124,17 @@ class WinePrefix {
     WinePrefix(const WinePrefix &) = delete;
     WinePrefix &operator=(const WinePrefix &) = delete;
 
-    // For Wine's processes besides DISPLAY: this prefix, silence from Wine
-    // itself, and no installers or desktop menu entries.
+    // For Wine's processes besides DISPLAY: this prefix, and what Wine needs
+    // to run quietly in a test (WINE_ENVIRONMENT, as the prefix was made with).
     std::vector<std::string> environment() const
     {
-        return {"WINEPREFIX=" + path_.string(), "HOME=" + (path_ / "home").string(),
-                "TMPDIR=" + serverDirectory_.string(), "WINEDEBUG=-all",
-                "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"};
+        std::vector<std::string> entries{"WINEPREFIX=" + path_.string(),
+                                         "HOME=" + (path_ / "home").string(),
+                                         "TMPDIR=" + serverDirectory_.string()};
+        std::istringstream quiet(WINE_ENVIRONMENT);
+        for (std::string entry; quiet >> entry;)
+            entries.push_back(entry);
+        return entries;
     }
 
   private:
@@ -132,38 +143,90 @@ class WinePrefix {
     fs::path serverDirectory_ = harness::makeTemporaryDirectory("threepoints-wine");
 };
 
+// How a Windows user starts the program: from cmd, whose console becomes the
+// program's standard streams (the test's files here), or as Explorer and
+// shortcuts do (through start, by ShellExecute), with no console and no
+// standard streams at all.
+enum class Launch { FromCmd, AsExplorerDoes };
+
+// The title of GLUT's message boxes: the program's name.
+constexpr const char *kBoxTitle = "threepoints";
+
+std::string programPath()
+{
+    return windowsPath(zip().folder() / "threepoints.exe");
+}
+
 class WindowsProgram : public ::testing::Test {
   protected:
-    // Starts threepoints.exe from the unpacked ZIP and waits for its window
-    // (found by its title) and its first picture. freeglut on Windows would
-    // take DISPLAY for a Windows display's name, so cmd clears it on the
-    // Windows side; Wine itself still uses it to reach the X server.
-    void start()
+    // Starts threepoints.exe from the unpacked ZIP, without waiting. freeglut
+    // on Windows would take DISPLAY for a Windows display's name, so cmd
+    // clears it on the Windows side; Wine itself still uses it to reach the X
+    // server. start /wait hands the program's exit status on.
+    void launch(Launch how, const std::vector<std::string> &arguments = {})
     {
-        const std::string program = windowsPath(zip().folder() / "threepoints.exe");
-        program_ = harness::startProgram({WINE64,
-                                          {"cmd", "/c", "set DISPLAY=&& " + program},
-                                          server_.displayName(),
-                                          prefix_.environment()});
+        std::string command = "set DISPLAY=&& ";
+        if (how == Launch::AsExplorerDoes)
+            command += "start /wait ";
+        command += programPath();
+        for (const auto &argument : arguments)
+            command += " " + argument;
+        program_ = harness::startProgram(
+            {WINE64, {"cmd", "/c", command}, server_.displayName(), prefix_.environment()});
+    }
+
+    // Starts it and waits for its window (found by its title) and its first
+    // picture.
+    void start(Launch how = Launch::FromCmd)
+    {
+        launch(how);
         window_ = harness::waitForFirstPicture(x_, *program_, kWineBudget).window;
+    }
+
+    // Runs the window probe in the same Windows session; throws when it
+    // fails.
+    std::string probe(const std::vector<std::string> &arguments = {})
+    {
+        auto environment = prefix_.environment();
+        environment.push_back("DISPLAY=" + server_.displayName());
+        std::vector<std::string> argv{WINE64, WINDOW_PROBE};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const auto probed = run(argv, environment);
+        if (!probed.status.exitedWith(0))
+            throw std::runtime_error("the window probe " + ::testing::PrintToString(arguments) +
+                                     " " + probed.status.describe() + ": " + probed.error);
+        return probed.output;
+    }
+
+    static std::vector<std::string> lines(const std::string &text)
+    {
+        std::vector<std::string> result;
+        std::istringstream input(text);
+        for (std::string line; std::getline(input, line);) {
+            line.erase(line.find_last_not_of('\r') + 1);
+            if (!line.empty())
+                result.push_back(line);
+        }
+        return result;
     }
 
     // What a Windows program in the same session sees: the visible top-level
     // windows, one line each.
-    std::vector<std::string> windowsListedByWindows()
+    std::vector<std::string> windowsListedByWindows() { return lines(probe()); }
+
+    // The titles of those windows.
+    std::vector<std::string> titlesListedByWindows()
     {
-        auto environment = prefix_.environment();
-        environment.push_back("DISPLAY=" + server_.displayName());
-        const auto listed = run({WINE64, WINDOW_PROBE}, environment);
-        if (!listed.status.exitedWith(0))
-            throw std::runtime_error("the window probe " + listed.status.describe() + ": " +
-                                     listed.error);
-        std::vector<std::string> lines;
-        std::istringstream output(listed.output);
-        for (std::string line; std::getline(output, line);)
-            if (!line.empty() && line != "\r")
-                lines.push_back(line);
-        return lines;
+        std::vector<std::string> titles;
+        for (const auto &line : windowsListedByWindows()) {
+            std::istringstream fields(line);
+            std::string field, title;
+            for (int i = 0; i < 6; ++i)
+                fields >> field;
+            std::getline(fields >> std::ws, title);
+            titles.push_back(title);
+        }
+        return titles;
     }
 
     harness::XvfbServer server_;
@@ -196,11 +259,14 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WindowsPicture,
                                            WindowSize{{"Double"}, 1280, 960}),
                          cases::RowName());
 
+class WindowsLaunch : public WindowsProgram, public ::testing::WithParamInterface<Launch> {};
+
 // Windows places the outer frame, title bar included, where the program
-// asks, and makes the client area the size it asks for.
-TEST_F(WindowsProgram, WindowsListsOneWindowTitledRightWithItsFrameAt100And150)
+// asks, and makes the client area the size it asks for; and the picture's
+// window is all there is: no console window beside it.
+TEST_P(WindowsLaunch, ShowsOneWindowTitledRightWithItsFrameAt100And150)
 {
-    start();
+    start(GetParam());
     const auto listed = windowsListedByWindows();
     ASSERT_EQ(listed.size(), 1U) << "visible windows: " << ::testing::PrintToString(listed);
     std::istringstream line(listed.front());
@@ -209,16 +275,171 @@ TEST_F(WindowsProgram, WindowsListsOneWindowTitledRightWithItsFrameAt100And150)
     ASSERT_FALSE((line >> left >> top >> right >> bottom >> width >> height).fail())
         << listed.front();
     std::getline(line >> std::ws, title);
-    title.erase(title.find_last_not_of('\r') + 1);
     EXPECT_EQ(title, harness::kWindowTitle);
     EXPECT_EQ(harness::placementDifference(left, top, width, height), "");
 }
 
-TEST_F(WindowsProgram, ClosingTheWindowEndsItWithStatus0AndSilence)
+TEST_P(WindowsLaunch, ClosingTheWindowEndsItWithStatus0AndSilence)
 {
-    start();
+    start(GetParam());
     EXPECT_TRUE(closesCleanly(x_, window_, *program_));
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, WindowsLaunch,
+                         ::testing::Values(Launch::FromCmd, Launch::AsExplorerDoes),
+                         [](const ::testing::TestParamInfo<Launch> &info) {
+                             return info.param == Launch::FromCmd ? "FromCmd" : "AsExplorerDoes";
+                         });
+
+// The icons of a window as Wine hands them to the X desktop for its title bar
+// and task bar (_NET_WM_ICON), from the icon of the window's class: each as
+// width, height, then its pixels as ARGB, top row first. Nothing while the
+// window has none.
+std::vector<std::pair<harness::Image, bool /*opaque*/>> desktopIcons(const std::string &displayName,
+                                                                     harness::WindowId window)
+{
+    std::vector<std::pair<harness::Image, bool>> icons;
+    Display *display = XOpenDisplay(displayName.c_str());
+    if (display == nullptr)
+        throw std::runtime_error("cannot open display " + displayName);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char *data = nullptr;
+    const Atom property = XInternAtom(display, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(display, window, property, 0, 1L << 24, False, XA_CARDINAL, &type,
+                           &format, &count, &remaining, &data) == Success &&
+        data != nullptr && format == 32) {
+        // Xlib hands 32-bit items over as longs.
+        const auto *items = reinterpret_cast<const unsigned long *>(data);
+        for (unsigned long at = 0; at + 2 <= count;) {
+            const auto width = static_cast<int>(items[at]),
+                       height = static_cast<int>(items[at + 1]);
+            at += 2;
+            if (width <= 0 || height <= 0 ||
+                at + static_cast<unsigned long>(width) * static_cast<unsigned long>(height) > count)
+                break;
+            harness::Image image(width, height, {});
+            bool opaque = true;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x, ++at) {
+                    const unsigned long argb = items[at];
+                    opaque = opaque && ((argb >> 24) & 0xffU) == 0xffU;
+                    image.row(y)[x] = {static_cast<std::uint8_t>((argb >> 16) & 0xffU),
+                                       static_cast<std::uint8_t>((argb >> 8) & 0xffU),
+                                       static_cast<std::uint8_t>(argb & 0xffU)};
+                }
+            icons.emplace_back(image, opaque);
+        }
+    }
+    if (data != nullptr)
+        XFree(data);
+    XCloseDisplay(display);
+    return icons;
+}
+
+// The committed icon of a size, as the Linux desktops get it.
+harness::Image committedIcon(int size)
+{
+    return harness::readPng(sourceDir() / "packaging/icons" /
+                            ("threepoints-" + std::to_string(size) + ".png"));
+}
+
+// GLUT gives its window class the program's icon (GLUT_ICON in the
+// resources): Windows draws the class's 32-pixel icon in the title bar and the
+// task bar, and Wine hands it to the X desktop for the same.
+TEST_F(WindowsProgram, WindowShowsTheProgramsIcon)
+{
+    start();
+    const auto drawn = lines(probe({"icon", harness::kWindowTitle}));
+    ASSERT_FALSE(drawn.empty());
+    int width = 0, height = 0;
+    std::istringstream(drawn.front()) >> width >> height;
+    ASSERT_EQ(drawn.size(), static_cast<size_t>(height) + 1) << drawn.front();
+    harness::Image classIcon(width, height, {});
+    for (int y = 0; y < height; ++y) {
+        std::istringstream row(drawn[static_cast<size_t>(y) + 1]);
+        for (int x = 0; x < width; ++x) {
+            std::string hex;
+            row >> hex;
+            const auto rgb = static_cast<unsigned long>(std::stoul(hex, nullptr, 16));
+            classIcon.row(y)[x] = {static_cast<std::uint8_t>(rgb >> 16),
+                                   static_cast<std::uint8_t>((rgb >> 8) & 0xffU),
+                                   static_cast<std::uint8_t>(rgb & 0xffU)};
+        }
+    }
+    EXPECT_EQ(harness::describeDifference(classIcon, committedIcon(32)), "")
+        << "the window class's icon, drawn over black";
+
+    const auto icons = desktopIcons(server_.displayName(), window_);
+    const auto large = std::find_if(icons.begin(), icons.end(), [](const auto &icon) {
+        return icon.first.width() == 32 && icon.first.height() == 32;
+    });
+    ASSERT_NE(large, icons.end()) << icons.size() << " icons on the desktop, none of 32x32 pixels";
+    EXPECT_TRUE(large->second) << "the desktop's icon is not opaque";
+    EXPECT_EQ(harness::describeDifference(large->first, committedIcon(32)), "")
+        << "the desktop's icon";
+}
+
+// The program's text for a failing start, as GLUT gives it.
+struct FailingStart : cases::Row {
+    std::vector<std::string> arguments;
+    std::string message;
+};
+
+class WindowsFailingStart : public WindowsProgram,
+                            public ::testing::WithParamInterface<FailingStart> {};
+
+// Where there is no standard error stream, as when Explorer starts the
+// program, GLUT's message comes in one message box titled with the program's
+// name, alone on the screen; the program ends with GLUT's status 1 once the
+// user has answered it.
+TEST_P(WindowsFailingStart, WithoutAConsoleShowsOneMessageBoxThenEndsWithStatus1)
+{
+    launch(Launch::AsExplorerDoes, GetParam().arguments);
+    x_.waitForWindow(kBoxTitle, kWineBudget);
+    EXPECT_EQ(titlesListedByWindows(), std::vector<std::string>{kBoxTitle});
+    const auto texts = lines(probe({"texts", kBoxTitle}));
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "#32770") << "not a dialog box";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Static " + GetParam().message), 1)
+        << ::testing::PrintToString(texts);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Button OK"), 1)
+        << ::testing::PrintToString(texts);
+    ASSERT_TRUE(program_->running()) << "ended before its message box was answered";
+
+    probe({"answer", kBoxTitle});
+    const auto status = program_->waitForExit(kWineBudget);
+    ASSERT_TRUE(status.has_value()) << "did not end once its message box was answered";
+    EXPECT_TRUE(status->exitedWith(1)) << status->describe();
+}
+
+// Where the standard error stream goes somewhere, GLUT writes its message
+// there as on every other system, and no box waits for an answer.
+TEST_P(WindowsFailingStart, WithStandardErrorRedirectedWritesThereAndEndsWithStatus1)
+{
+    launch(Launch::FromCmd, GetParam().arguments);
+    const auto status = program_->waitForExit(kWineBudget);
+    ASSERT_TRUE(status.has_value()) << "did not end: waiting for an answer to a message box?";
+    EXPECT_TRUE(status->exitedWith(1)) << status->describe();
+    std::string error = program_->standardError();
+    error.erase(std::remove(error.begin(), error.end(), '\r'), error.end());
+    EXPECT_EQ(error, "freeglut (" + programPath() + "): " + GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, WindowsFailingStart,
+    ::testing::Values(
+        FailingStart{{"GeometryWithoutValue"},
+                     {"-geometry"},
+                     "-geometry parameter must be followed by window geometry settings"},
+        FailingStart{{"DisplayWithoutValue"},
+                     {"-display"},
+                     "-display parameter must be followed by display name"},
+        FailingStart{{"DirectAndIndirect"},
+                     {"-direct", "-indirect"},
+                     "parameters ambiguity, -direct and -indirect cannot be both specified"}),
+    cases::RowName());
 
 TEST(WindowsZip, HoldsTheProgramGlutTheLicencesAndAReadme)
 {
@@ -251,6 +472,83 @@ std::string upper(std::string text)
     return text;
 }
 
+// A GUI program: Windows opens no console window for it.
+TEST(WindowsProgramFile, IsAWindowsGuiProgram)
+{
+    EXPECT_TRUE(std::regex_search(objdumpHeaders("threepoints.exe"),
+                                  std::regex(R"(\nSubsystem\s+00000002\s+\(Windows GUI\))")));
+}
+
+// One icon in the program's resources, under the name that GLUT looks for,
+// holding each of the committed icons pixel for pixel, opaque.
+TEST(WindowsProgramFile, CarriesTheCommittedIconsUnderGlutsName)
+{
+    const auto out = harness::makeTemporaryDirectory("threepoints-windows-icons");
+    const auto extracted =
+        run({WRESTOOL, "--extract", "--type=group_icon", "--output=" + out.string(),
+             (zip().folder() / "threepoints.exe").string()});
+    ASSERT_TRUE(extracted.status.exitedWith(0)) << extracted.error;
+    std::vector<std::string> groups;
+    std::transform(
+        fs::directory_iterator(out), fs::directory_iterator(), std::back_inserter(groups),
+        [](const fs::directory_entry &entry) { return entry.path().filename().string(); });
+    ASSERT_EQ(groups, std::vector<std::string>{"threepoints.exe_14_GLUT_ICON.ico"});
+    const auto icons = run({harness::requireOnPath("icotool", "icoutils").string(), "--extract",
+                            "--output=" + out.string(), (out / groups.front()).string()});
+    ASSERT_TRUE(icons.status.exitedWith(0)) << icons.error;
+
+    std::map<int, harness::Image> carried;
+    const std::regex name(R"(threepoints\.exe_14_GLUT_ICON_\d+_(\d+)x(\d+)x32\.png)");
+    for (const auto &entry : fs::directory_iterator(out)) {
+        std::smatch size;
+        const std::string file = entry.path().filename().string();
+        if (std::regex_match(file, size, name)) {
+            EXPECT_EQ(size[1], size[2]) << file;
+            carried[std::stoi(size[1])] = harness::readPng(entry.path());
+        }
+    }
+    std::set<int> committed;
+    const std::regex committedName(R"(threepoints-(\d+)\.png)");
+    for (const auto &entry : fs::directory_iterator(sourceDir() / "packaging/icons")) {
+        std::smatch size;
+        const std::string file = entry.path().filename().string();
+        if (std::regex_match(file, size, committedName))
+            committed.insert(std::stoi(size[1]));
+    }
+    std::set<int> sizes;
+    for (const auto &[size, image] : carried)
+        sizes.insert(size);
+    EXPECT_EQ(sizes, committed) << "32-bit icons by size";
+    for (const auto &[size, image] : carried)
+        EXPECT_EQ(harness::describeDifference(image, committedIcon(size)), "") << size << " pixels";
+    fs::remove_all(out);
+}
+
+// What Explorer's Properties and the task manager show, as Windows reads it.
+TEST_F(WindowsProgram, VersionResourceNamesTheProgramItsVersionAndCopyright)
+{
+    std::map<std::string, std::string> values;
+    for (const auto &line : lines(probe({"version", programPath()}))) {
+        const auto equals = line.find('=');
+        values[line.substr(0, equals)] = equals == std::string::npos ? "" : line.substr(equals + 1);
+    }
+    std::ifstream licence(sourceDir() / "LICENSE");
+    std::string copyright;
+    while (std::getline(licence, copyright) && copyright.rfind("Copyright (c) ", 0) != 0) {
+    }
+    const std::string version = THREEPOINTS_VERSION;
+    const std::map<std::string, std::string> expected{{"ProductName", "threepoints"},
+                                                      {"FileDescription", THREEPOINTS_DESCRIPTION},
+                                                      {"ProductVersion", version},
+                                                      {"FileVersion", version},
+                                                      {"FixedProductVersion", version + ".0"},
+                                                      {"FixedFileVersion", version + ".0"},
+                                                      {"LegalCopyright", copyright},
+                                                      {"InternalName", "threepoints"},
+                                                      {"OriginalFilename", "threepoints.exe"}};
+    EXPECT_EQ(values, expected);
+}
+
 struct Imports : cases::Row {
     const char *file;
     std::set<std::string> dlls; // upper case: Windows does not tell case apart
@@ -259,7 +557,8 @@ struct Imports : cases::Row {
 class WindowsImports : public ::testing::TestWithParam<Imports> {};
 
 // Nothing that Windows lacks but GLUT's DLL, which comes in the ZIP: no MinGW
-// runtime DLL.
+// runtime DLL. The program's message boxes come from USER32, and the stack
+// protector's random guard from ADVAPI32.
 TEST_P(WindowsImports, AreOnlyWhatWindowsHasAndGlut)
 {
     const std::string headers = objdumpHeaders(GetParam().file);
@@ -271,17 +570,17 @@ TEST_P(WindowsImports, AreOnlyWhatWindowsHasAndGlut)
     EXPECT_EQ(dlls, GetParam().dlls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, WindowsImports,
-                         ::testing::Values(Imports{{"Program"},
-                                                   "threepoints.exe",
-                                                   {"LIBGLUT.DLL", "GLU32.DLL", "OPENGL32.DLL",
-                                                    "KERNEL32.DLL", "MSVCRT.DLL"}},
-                                           Imports{{"Glut"},
-                                                   "libglut.dll",
-                                                   {"ADVAPI32.DLL", "GDI32.DLL", "KERNEL32.DLL",
-                                                    "MSVCRT.DLL", "OPENGL32.DLL", "USER32.DLL",
-                                                    "WINMM.DLL"}}),
-                         cases::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Files, WindowsImports,
+    ::testing::Values(Imports{{"Program"},
+                              "threepoints.exe",
+                              {"LIBGLUT.DLL", "GLU32.DLL", "OPENGL32.DLL", "KERNEL32.DLL",
+                               "MSVCRT.DLL", "USER32.DLL", "ADVAPI32.DLL"}},
+                      Imports{{"Glut"},
+                              "libglut.dll",
+                              {"ADVAPI32.DLL", "GDI32.DLL", "KERNEL32.DLL", "MSVCRT.DLL",
+                               "OPENGL32.DLL", "USER32.DLL", "WINMM.DLL"}}),
+    cases::RowName());
 
 struct PeMark : cases::Row {
     std::string pattern; // what objdump -p must show

@@ -1,33 +1,226 @@
-// What Windows itself says about the windows on the screen, for the Windows
-// tests run under Wine: one line for each visible top-level window, with its
-// title, its outer rectangle (frame included) on the screen, and the size of
-// its client area:
+// What Windows itself says about the windows on the screen and the program's
+// file, for the Windows tests run under Wine.
 //
-//   LEFT TOP RIGHT BOTTOM CLIENT_WIDTH CLIENT_HEIGHT TITLE
+//   threepoints-window-probe
+//       One line for each visible top-level window: its outer rectangle
+//       (frame included) on the screen, the size of its client area, and its
+//       title:  LEFT TOP RIGHT BOTTOM CLIENT_WIDTH CLIENT_HEIGHT TITLE
+//   threepoints-window-probe texts TITLE
+//       The visible top-level window titled TITLE: its class on the first
+//       line, then the class and the text of each of its child windows.
+//   threepoints-window-probe answer TITLE
+//       Answers the message box titled TITLE with OK, as its button does.
+//   threepoints-window-probe icon TITLE
+//       The icon of the window class of the window titled TITLE, drawn over
+//       black: "WIDTH HEIGHT", then its pixels as RRGGBB, a row a line. Read
+//       inside the window's own process, by threepoints-window-probe-hook.dll
+//       beside the probe.
+//   threepoints-window-probe version FILE
+//       The strings of FILE's version resource, NAME=VALUE, and its fixed
+//       version numbers as FixedFileVersion and FixedProductVersion.
+//
+// Exits with 0, or with 1 and a reason on stderr.
+#include "window_probe_shared.h"
+
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
-BOOL CALLBACK describe(HWND window, LPARAM /*unused*/)
+std::string textOf(HWND window)
 {
-    if (IsWindowVisible(window) == FALSE)
-        return TRUE;
-    char title[256] = {};
-    GetWindowTextA(window, title, sizeof title);
-    RECT outer{};
-    RECT client{};
-    GetWindowRect(window, &outer);
-    GetClientRect(window, &client);
-    std::printf("%ld %ld %ld %ld %ld %ld %s\n", outer.left, outer.top, outer.right, outer.bottom,
-                client.right - client.left, client.bottom - client.top, title);
-    return TRUE;
+    char text[1024] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string classOf(HWND window)
+{
+    char name[256] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::vector<HWND> visibleTopLevelWindows()
+{
+    std::vector<HWND> windows;
+    EnumWindows(
+        [](HWND window, LPARAM found) {
+            if (IsWindowVisible(window) != FALSE)
+                reinterpret_cast<std::vector<HWND> *>(found)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+HWND windowTitled(const char *title)
+{
+    const auto windows = visibleTopLevelWindows();
+    const auto found = std::find_if(windows.begin(), windows.end(),
+                                    [title](HWND window) { return textOf(window) == title; });
+    if (found != windows.end())
+        return *found;
+    std::fprintf(stderr, "no visible top-level window titled '%s'\n", title);
+    return nullptr;
+}
+
+int listWindows()
+{
+    for (HWND window : visibleTopLevelWindows()) {
+        RECT outer{};
+        RECT client{};
+        GetWindowRect(window, &outer);
+        GetClientRect(window, &client);
+        std::printf("%ld %ld %ld %ld %ld %ld %s\n", outer.left, outer.top, outer.right,
+                    outer.bottom, client.right - client.left, client.bottom - client.top,
+                    textOf(window).c_str());
+    }
+    return 0;
+}
+
+int listTexts(HWND window)
+{
+    std::printf("%s\n", classOf(window).c_str());
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM /*unused*/) {
+            std::printf("%s %s\n", classOf(child).c_str(), textOf(child).c_str());
+            return TRUE;
+        },
+        0);
+    return 0;
+}
+
+int answer(HWND box)
+{
+    HWND ok = GetDlgItem(box, IDOK);
+    if (ok == nullptr) {
+        std::fprintf(stderr, "the window has no OK button\n");
+        return 1;
+    }
+    // What the button sends its dialog when it is clicked.
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+    return 0;
+}
+
+// Hooks the messages of the window's thread with the probe's hook, which
+// Windows loads into the window's process, and waits until the hook has drawn
+// the class's icon.
+int printClassIcon(HWND window)
+{
+    HANDLE memory = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                       sizeof(probe::SharedIcon), probe::kIconMemoryName);
+    HANDLE drawn = CreateEventA(nullptr, TRUE, FALSE, probe::kIconDrawnName);
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string hookPath = path;
+    hookPath.replace(hookPath.rfind(".exe"), 4, "-hook.dll");
+    HMODULE hook = LoadLibraryA(hookPath.c_str());
+    auto *draw = hook != nullptr ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void *>(
+                                       GetProcAddress(hook, "drawClassIcon")))
+                                 : nullptr;
+    if (memory == nullptr || drawn == nullptr || draw == nullptr) {
+        std::fprintf(stderr, "cannot set up the hook %s\n", hookPath.c_str());
+        return 1;
+    }
+    HHOOK hooked =
+        SetWindowsHookExA(WH_GETMESSAGE, draw, hook, GetWindowThreadProcessId(window, nullptr));
+    PostMessageA(window, WM_NULL, 0, 0); // something for the hook to see
+    const DWORD waited = hooked != nullptr ? WaitForSingleObject(drawn, 30000) : WAIT_FAILED;
+    if (hooked != nullptr)
+        UnhookWindowsHookEx(hooked);
+    if (waited != WAIT_OBJECT_0) {
+        std::fprintf(stderr, "the hook in the window's process did not draw its icon in 30 s\n");
+        return 1;
+    }
+    const auto *icon = static_cast<const probe::SharedIcon *>(
+        MapViewOfFile(memory, FILE_MAP_READ, 0, 0, sizeof(probe::SharedIcon)));
+    if (icon == nullptr || icon->width == 0) {
+        std::fprintf(stderr, "the window's class has no icon\n");
+        return 1;
+    }
+    std::printf("%d %d\n", icon->width, icon->height);
+    for (int y = 0; y < icon->height; ++y) {
+        for (int x = 0; x < icon->width; ++x) {
+            const unsigned char *pixel =
+                icon->pixels + (static_cast<size_t>(y) * icon->width + x) * 4;
+            std::printf("%s%02x%02x%02x", x == 0 ? "" : " ", pixel[2], pixel[1], pixel[0]);
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+
+int listVersion(const char *file)
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(file, &ignored);
+    std::vector<char> data(size);
+    if (size == 0 || GetFileVersionInfoA(file, 0, size, data.data()) == FALSE) {
+        std::fprintf(stderr, "%s has no version resource\n", file);
+        return 1;
+    }
+    struct Translation {
+        WORD language;
+        WORD codePage;
+    };
+    Translation *translation = nullptr;
+    UINT length = 0;
+    if (VerQueryValueA(data.data(), "\\VarFileInfo\\Translation",
+                       reinterpret_cast<void **>(&translation), &length) == FALSE ||
+        length < sizeof *translation) {
+        std::fprintf(stderr, "%s's version resource has no translation\n", file);
+        return 1;
+    }
+    for (const char *name : {"ProductName", "FileDescription", "ProductVersion", "FileVersion",
+                             "LegalCopyright", "InternalName", "OriginalFilename"}) {
+        char path[128] = {};
+        std::snprintf(path, sizeof path, "\\StringFileInfo\\%04x%04x\\%s", translation->language,
+                      translation->codePage, name);
+        char *value = nullptr;
+        if (VerQueryValueA(data.data(), path, reinterpret_cast<void **>(&value), &length) != FALSE)
+            std::printf("%s=%s\n", name, value);
+    }
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    if (VerQueryValueA(data.data(), "\\", reinterpret_cast<void **>(&fixed), &length) != FALSE) {
+        std::printf("FixedFileVersion=%u.%u.%u.%u\n", HIWORD(fixed->dwFileVersionMS),
+                    LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS),
+                    LOWORD(fixed->dwFileVersionLS));
+        std::printf("FixedProductVersion=%u.%u.%u.%u\n", HIWORD(fixed->dwProductVersionMS),
+                    LOWORD(fixed->dwProductVersionMS), HIWORD(fixed->dwProductVersionLS),
+                    LOWORD(fixed->dwProductVersionLS));
+    }
+    return 0;
 }
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
-    return EnumWindows(describe, 0) != FALSE ? 0 : 1;
+    if (argc == 1)
+        return listWindows();
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: threepoints-window-probe [texts|answer|icon TITLE | "
+                             "version FILE]\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    if (mode == "version")
+        return listVersion(argv[2]);
+    HWND window = windowTitled(argv[2]);
+    if (window == nullptr)
+        return 1;
+    if (mode == "texts")
+        return listTexts(window);
+    if (mode == "answer")
+        return answer(window);
+    if (mode == "icon")
+        return printClassIcon(window);
+    std::fprintf(stderr, "unknown mode '%s'\n", argv[1]);
+    return 2;
 }

@@ -2,11 +2,12 @@
 # up to date with the installed Wine, and waits until Wine has saved it and
 # ended, so that the copies are taken of a prefix at rest:
 #
-#   cmake -DPREFIX=DIR -DWINE64=PATH -DWINESERVER=PATH -P wine_prefix.cmake
+#   cmake -DPREFIX=DIR -DWINE64=PATH -DWINESERVER=PATH -DWINE_ENVIRONMENT='NAME=VALUE ...' \
+#         -P wine_prefix.cmake
 #
 # Wine then starts silently in the copies: its first start in a new prefix
 # says so on stderr.
-foreach(variable PREFIX WINE64 WINESERVER)
+foreach(variable PREFIX WINE64 WINESERVER WINE_ENVIRONMENT)
     if(NOT ${variable})
         message(FATAL_ERROR "wine_prefix.cmake needs -D${variable}=...")
     endif()
@@ -17,9 +18,15 @@ file(MAKE_DIRECTORY "${PREFIX}-home" "${PREFIX}-tmp")
 set(ENV{HOME} "${PREFIX}-home")
 set(ENV{TMPDIR} "${PREFIX}-tmp")
 set(ENV{WINEPREFIX} "${PREFIX}")
-set(ENV{WINEDEBUG} "-all")
-# No installers for .NET and the HTML engine, no menu entries for the desktop.
-set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=;winemenubuilder.exe=d")
+# As in the tests (tests/CMakeLists.txt).
+separate_arguments(entries UNIX_COMMAND "${WINE_ENVIRONMENT}")
+foreach(entry IN LISTS entries)
+    string(FIND "${entry}" "=" equals)
+    string(SUBSTRING "${entry}" 0 ${equals} name)
+    math(EXPR equals "${equals} + 1")
+    string(SUBSTRING "${entry}" ${equals} -1 value)
+    set(ENV{${name}} "${value}")
+endforeach()
 unset(ENV{DISPLAY})
 
 execute_process(COMMAND "${WINE64}" wineboot --init RESULT_VARIABLE status)
