@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -54,6 +55,14 @@ std::vector<char *> cStrings(std::vector<std::string> &strings)
     return pointers;
 }
 
+// Unique to one child of one process: the pid, a count and the time.
+std::string freshMark()
+{
+    static std::atomic<unsigned long> count{0};
+    return std::to_string(getpid()) + "." + std::to_string(++count) + "." +
+           std::to_string(Clock::now().time_since_epoch().count());
+}
+
 } // namespace
 
 std::string ExitStatus::describe() const
@@ -103,7 +112,7 @@ std::filesystem::path makeTemporaryDirectory(const std::string &prefix)
     return pattern;
 }
 
-ChildProcess::ChildProcess(const Options &options)
+ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
 {
     if (options.argv.empty())
         throw std::invalid_argument("ChildProcess: no executable");
@@ -139,6 +148,7 @@ ChildProcess::ChildProcess(const Options &options)
 
     std::vector<std::string> argv = options.argv;
     std::vector<std::string> environment = options.environment;
+    environment.push_back(std::string(kMarkVariable) + "=" + mark_);
     std::vector<char *> argvPointers = cStrings(argv);
     std::vector<char *> environmentPointers = cStrings(environment);
     const pid_t parent = getpid();
@@ -157,9 +167,6 @@ ChildProcess::ChildProcess(const Options &options)
         if (getppid() != parent)
             _exit(127);
 #endif
-        // A process group of its own, which keeps the processes that it
-        // starts, so that their windows can be told from everyone else's.
-        setpgid(0, 0);
         for (const auto &[staged, target] : moves)
             if (dup2(staged, target) < 0)
                 _exit(127);
@@ -176,7 +183,6 @@ ChildProcess::ChildProcess(const Options &options)
         _exit(127);
     }
 
-    setpgid(pid_, pid_); // also here, so that it holds before anyone looks
     closeStaged();
     close(execReport[1]);
     int execError = 0;

@@ -13,6 +13,9 @@
 
 namespace harness {
 
+// The environment variable that marks a child and everything it starts.
+inline constexpr const char *kMarkVariable = "THREEPOINTS_HARNESS_MARK";
+
 // How a child process ended.
 struct ExitStatus {
     int code = -1;  // exit code when it exited, else -1
@@ -22,9 +25,10 @@ struct ExitStatus {
     std::string describe() const;
 };
 
-// A child process with exactly the given arguments and environment, stdin
-// from /dev/null, stdout and stderr captured in files of its own, and a
-// process group of its own (whose id is its pid). It dies
+// A child process with the given arguments and environment, stdin from
+// /dev/null and stdout and stderr captured in files of its own. Its
+// environment also carries a mark of its own (kMarkVariable), which every
+// process that it starts inherits, however it starts them. It dies
 // with the process that started it, and the destructor kills it if it still
 // runs, so that no test leaves an orphan behind.
 class ChildProcess {
@@ -42,6 +46,8 @@ class ChildProcess {
     ChildProcess &operator=(const ChildProcess &) = delete;
 
     pid_t pid() const { return pid_; }
+    // The value of kMarkVariable in its environment.
+    const std::string &mark() const { return mark_; }
     // When the child was forked, for timing it from its very start.
     Clock::time_point startedAt() const { return startedAt_; }
 
@@ -60,6 +66,7 @@ class ChildProcess {
     std::string standardError() const;
 
   private:
+    std::string mark_;
     pid_t pid_ = -1;
     int exitNotice_ = -1;
     Clock::time_point startedAt_;

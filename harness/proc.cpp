@@ -59,17 +59,23 @@ std::vector<pid_t> childrenOf(pid_t parent)
     return children;
 }
 
-std::vector<pid_t> processGroup(pid_t group)
+std::vector<pid_t> processesWithEnvironment(const std::string &entry)
 {
-    std::vector<pid_t> members;
+    std::vector<pid_t> found;
     std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc", error)) {
-        const auto fields = statFields(entry.path() / "stat");
-        // The process group follows the parent's pid.
-        if (fields.size() > 2 && fields[2] == std::to_string(group))
-            members.push_back(std::stoi(entry.path().filename().string()));
+    for (const auto &process : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = process.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(process.path() / "environ", std::ios::binary);
+        for (std::string variable; std::getline(in, variable, '\0');) {
+            if (variable == entry) {
+                found.push_back(std::stoi(name));
+                break;
+            }
+        }
     }
-    return members;
+    return found;
 }
 
 std::string machineDescription()

@@ -23,8 +23,9 @@ ProcessCounters readCounters(pid_t pid);
 // The processes whose parent is `parent`.
 std::vector<pid_t> childrenOf(pid_t parent);
 
-// The processes in process group `group`.
-std::vector<pid_t> processGroup(pid_t group);
+// The processes whose environment holds `entry` ("NAME=value"), as far as
+// this process may read their environments.
+std::vector<pid_t> processesWithEnvironment(const std::string &entry);
 
 // The processor's model name and the number of cores, for reports.
 std::string machineDescription();

@@ -50,11 +50,12 @@ std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch)
     return std::make_unique<ChildProcess>(options);
 }
 
-std::vector<pid_t> processesOf(pid_t pid)
+std::vector<pid_t> processesOf(const ChildProcess &program)
 {
-    std::vector<pid_t> processes = processGroup(pid);
-    if (std::find(processes.begin(), processes.end(), pid) == processes.end())
-        processes.push_back(pid);
+    std::vector<pid_t> processes =
+        processesWithEnvironment(std::string(kMarkVariable) + "=" + program.mark());
+    if (std::find(processes.begin(), processes.end(), program.pid()) == processes.end())
+        processes.push_back(program.pid());
     for (size_t i = 0; i < processes.size(); ++i)
         for (const pid_t child : childrenOf(processes[i]))
             if (std::find(processes.begin(), processes.end(), child) == processes.end())
@@ -86,7 +87,9 @@ Image settledPicture(XClient &x, WindowId window, milliseconds budget, Clock::ti
     case XClient::Settling::Settled:
         break;
     case XClient::Settling::NotPainted:
-        throw std::runtime_error("the window was not painted within " + seconds(budget));
+        throw std::runtime_error("the window was not painted within " + seconds(budget) + " (" +
+                                 std::to_string(x.paintsSoFar(window)) +
+                                 " paint(s) before it was last asked to paint)");
     case XClient::Settling::StillPainting:
         throw std::runtime_error("the window kept changing: it was never still for " +
                                  std::to_string(kQuietSpell.count()) + " ms");
@@ -111,7 +114,7 @@ WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds bu
     x.followWindowTree();
     const auto deadline = Clock::now() + budget;
     for (;;) {
-        if (const auto window = x.viewableWindowOf(processesOf(program.pid())))
+        if (const auto window = x.viewableWindowOf(processesOf(program)))
             return *window;
         if (!program.running())
             programEnded(program, "before it showed a window");
@@ -126,7 +129,8 @@ WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds bu
 
 Image waitForSettledPicture(XClient &x, WindowId window, milliseconds budget, ChildProcess *program)
 {
-    x.watchPaints(window);
+    if (x.watchPaints(window))
+        x.askForRepaint(window); // it may have painted before it was watched
     return settledPicture(x, window, budget, Clock::now() + budget, program);
 }
 
@@ -135,6 +139,7 @@ FirstPicture waitForFirstPicture(XClient &x, ChildProcess &program, milliseconds
     const auto deadline = Clock::now() + budget;
     const WindowId window = waitForProgramWindow(x, program, budget);
     x.watchPaints(window);
+    x.askForRepaint(window);
     return {window, settledPicture(x, window, budget, deadline, &program)};
 }
 

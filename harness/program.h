@@ -47,10 +47,11 @@ std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch);
 // well above one frame's time and below a person's notice will do.
 inline constexpr milliseconds kQuietSpell(250);
 
-// The processes that belong to a program started as a ChildProcess: its
-// process group, which keeps what it started even where a loader forked it
-// away from its parent (as Wine's does), and everything descended from it.
-std::vector<pid_t> processesOf(pid_t pid);
+// The processes that belong to a program started as a ChildProcess: those
+// that carry its mark, which keeps what it started even where a loader forked
+// it away from its parent and its session (as Wine's does), and everything
+// descended from it (in case a process cleared its environment).
+std::vector<pid_t> processesOf(const ChildProcess &program);
 
 // Waits for the program's own window: the outermost window that one of its
 // processes made, whatever its title, once it is viewable.
@@ -59,8 +60,9 @@ std::vector<pid_t> processesOf(pid_t pid);
 // is shown within the budget.
 WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds budget);
 
-// Waits until the window's painting has settled (see XClient::expectRepaint
-// for what counts as a new picture) and returns what it shows then. Throws
+// Waits until the window's painting has settled (see XClient::askForRepaint
+// for what counts as a new picture; a window not watched before is asked for
+// one) and returns what it shows then. Throws
 // std::runtime_error, saying which event did not come, when it is not painted,
 // or never quiet, within the budget, or when `program` ends first.
 Image waitForSettledPicture(XClient &x, WindowId window, milliseconds budget,
@@ -72,7 +74,8 @@ struct FirstPicture {
     Image picture;
 };
 
-// waitForProgramWindow, then waitForSettledPicture, within one budget.
+// waitForProgramWindow, then a repaint asked for and waitForSettledPicture,
+// within one budget.
 //
 // Resize the window only once this has returned: with Mesa's software driver,
 // a resize that arrives before the first paint can leave that paint drawn at

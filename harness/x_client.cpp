@@ -277,12 +277,15 @@ void XClient::handle(const void *raw)
 {
     const auto &event = *static_cast<const XEvent *>(raw);
     if (damageEventBase_ >= 0 && event.type == damageEventBase_ + XDamageNotify) {
+        // Every drawing is reported, a rectangle an event; the last of them
+        // ends one paint. (Reports only of the damage becoming non-empty would
+        // need a subtraction after each, and lose a paint that comes before
+        // the subtraction does.)
         const auto &damage = reinterpret_cast<const XDamageNotifyEvent &>(event);
-        if (const auto watch = watched_.find(damage.drawable); watch != watched_.end()) {
+        if (const auto watch = watched_.find(damage.drawable);
+            watch != watched_.end() && damage.more == False) {
             ++watch->second.paints;
             watch->second.lastPaint = Clock::now();
-            // Reported again only once the next change comes.
-            XDamageSubtract(display_, damage.damage, None, None);
         }
         return;
     }
@@ -291,17 +294,12 @@ void XClient::handle(const void *raw)
         if (event.xcreatewindow.parent == root()) {
             if (watchingNewWindows_)
                 created_.push_back(event.xcreatewindow.window);
-            // Its own mapping, renaming, resizing and paints are news too,
-            // also once a window manager has put it in a frame. Watched from
-            // its start, it need not be asked to paint again.
-            if (damageEventBase_ >= 0) {
-                startWatch(event.xcreatewindow.window);
-            } else {
-                withoutErrors([&] {
-                    XSelectInput(display_, event.xcreatewindow.window,
-                                 StructureNotifyMask | PropertyChangeMask);
-                });
-            }
+            // Its own mapping, renaming and resizing are news too, also once
+            // a window manager has put it in a frame.
+            withoutErrors([&] {
+                XSelectInput(display_, event.xcreatewindow.window,
+                             StructureNotifyMask | PropertyChangeMask);
+            });
         }
         break;
     case ConfigureNotify:
@@ -354,12 +352,15 @@ bool XClient::waitForNews(Clock::time_point deadline, int alsoWakeOn)
     }
 }
 
-void XClient::watchPaints(WindowId window)
+bool XClient::watchPaints(WindowId window)
 {
     if (damageEventBase_ < 0)
         throw std::runtime_error("the X server has no Damage extension, which shows paints");
-    if (watched_.count(window) == 0 && !startWatch(window))
+    if (watched_.count(window) != 0)
+        return false;
+    if (!startWatch(window))
         throw std::runtime_error("the window to watch is gone");
+    return true;
 }
 
 bool XClient::startWatch(WindowId window)
@@ -367,33 +368,36 @@ bool XClient::startWatch(WindowId window)
     PaintWatch watch;
     if (!withoutErrors([&] {
             XSelectInput(display_, window, StructureNotifyMask | PropertyChangeMask);
-            watch.damage = XDamageCreate(display_, window, XDamageReportNonEmpty);
+            watch.damage = XDamageCreate(display_, window, XDamageReportRawRectangles);
         }))
         return false;
-    // Taken after the Damage exists: from here on every change is reported.
     const auto place = geometry(window);
     if (!place)
         return false;
     watch.width = place->width;
     watch.height = place->height;
     watched_[window] = watch;
-    if (place->viewable) {
-        // It may have painted before the Damage existed: an exposure of the
-        // whole window makes it paint again, and leaves its contents alone.
-        XEvent expose{};
-        expose.xexpose.type = Expose;
-        expose.xexpose.window = window;
-        expose.xexpose.width = place->width;
-        expose.xexpose.height = place->height;
-        withoutErrors([&] { XSendEvent(display_, window, False, ExposureMask, &expose); });
-    }
     return true;
 }
 
-void XClient::expectRepaint(WindowId window)
+void XClient::askForRepaint(WindowId window)
 {
+    const auto place = geometry(window);
+    if (!place)
+        return;
+    XEvent expose{};
+    expose.xexpose.type = Expose;
+    expose.xexpose.window = window;
+    expose.xexpose.width = place->width;
+    expose.xexpose.height = place->height;
+    // Once a round trip is back, every paint made so far (the server's own
+    // among them) has been reported; the mark goes there, before the
+    // exposure, so that a repaint however quick comes after it.
+    sync();
+    handleQueuedEvents();
     if (const auto watch = watched_.find(window); watch != watched_.end())
         watch->second.paintsAtMark = watch->second.paints;
+    withoutErrors([&] { XSendEvent(display_, window, False, ExposureMask, &expose); });
 }
 
 XClient::Settling XClient::waitForSettledPaint(WindowId window, milliseconds quiet,
@@ -425,6 +429,12 @@ XClient::Settling XClient::waitForSettledPaint(WindowId window, milliseconds qui
         if (interrupted() != 0)
             return painted ? Settling::StillPainting : Settling::NotPainted;
     }
+}
+
+long XClient::paintsSoFar(WindowId window) const
+{
+    const auto watch = watched_.find(window);
+    return watch == watched_.end() ? 0 : watch->second.paints;
 }
 
 std::optional<Clock::time_point> XClient::lastPaint(WindowId window) const
@@ -629,6 +639,7 @@ void XClient::resize(WindowId window, int width, int height, milliseconds budget
                                      "x" + std::to_string(height) + " within " +
                                      std::to_string(budget.count() / 1000) + " s");
     }
+    askForRepaint(window);
 }
 
 void XClient::sendClientMessage(WindowId to, long mask, WindowId about, const char *type,

@@ -90,13 +90,14 @@ class XClient {
 
     // Counts the paints of `window` from now on: each change of its contents
     // (or of the windows inside it) that the X Damage extension reports.
-    // Where the window is already shown, it is asked to paint again (an
-    // exposure, as uncovering it would), so that no paint is missed.
-    void watchPaints(WindowId window);
-    // From now on only a new paint counts as the window's picture: after
-    // anything that makes the window paint again. A change of the window's
-    // size marks it by itself.
-    void expectRepaint(WindowId window);
+    // True when it was not watched before.
+    bool watchPaints(WindowId window);
+    // Asks the window to paint again, as uncovering it would (an exposure of
+    // the whole window, which leaves its contents alone), and from then on
+    // takes only a paint that follows as its picture. What the server itself
+    // painted before (a window's background, a compositor's fresh pixmap on
+    // XWayland) is then never taken for the program's picture.
+    void askForRepaint(WindowId window);
     // How a wait for a watched window's painting ended.
     enum class Settling {
         Settled,       // painted since the mark, then no change for the quiet spell
@@ -107,6 +108,8 @@ class XClient {
     };
     Settling waitForSettledPaint(WindowId window, milliseconds quiet, Clock::time_point deadline,
                                  int alsoWakeOn = -1);
+    // How many paints of a watched window have been reported so far.
+    long paintsSoFar(WindowId window) const;
     // When the last paint of a watched window was reported.
     std::optional<Clock::time_point> lastPaint(WindowId window) const;
     // The paints of a watched window reported over the next `period`.
@@ -142,9 +145,9 @@ class XClient {
     std::optional<Image> capture(WindowId window, int x, int y, int width, int height);
 
     // Asks for a new size; for a watched window, also waits until the server
-    // has made the change (ConfigureNotify), so that the next picture waited
-    // for is the one painted after it. Throws std::runtime_error when that
-    // does not come within the budget.
+    // has made the change (ConfigureNotify), then asks for a repaint, so that
+    // the next picture waited for is one painted after it. Throws
+    // std::runtime_error when the change does not come within the budget.
     void resize(WindowId window, int width, int height, milliseconds budget = milliseconds(15000));
     // Asks the window's client to close it, as a window manager does when the
     // user clicks the close button (WM_DELETE_WINDOW).

@@ -72,7 +72,7 @@ TEST_F(WithOpenbox, IconicOptionStartsTheWindowIconified)
     const auto deadline = harness::Clock::now() + kBudget;
     std::vector<harness::WindowId> windows;
     for (;;) {
-        windows = x_.windowsOf(harness::processesOf(program_->pid()));
+        windows = x_.windowsOf(harness::processesOf(*program_));
         if (windows.size() == 1 && x_.iconified(windows.front()).has_value())
             break;
         ASSERT_TRUE(x_.waitForNews(deadline, program_->exitNotice()))

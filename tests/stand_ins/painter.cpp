@@ -1,8 +1,8 @@
 // A stand-in for the program that shows its exact picture but paints it in
 // another rhythm, for the harness's judgement of when a picture has settled:
 //
-//   painter late    first paint half a second after the window is shown, and
-//                   then twice in a row: a wrong frame, then the picture
+//   painter late    each paint half a second after it was asked for, and then
+//                   twice in a row: a wrong frame, then the picture
 //   painter every   the picture again every 600 ms, asked or not: it settles
 //                   between paints
 //   painter idle    the picture again whenever GLUT is idle, burning a core
@@ -13,8 +13,6 @@
 #include <cstring>
 
 namespace {
-
-bool firstCall = true; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 void paintWrongThenRight(int /*unused*/)
 {
@@ -27,11 +25,7 @@ void paintWrongThenRight(int /*unused*/)
 
 void paintLate()
 {
-    if (firstCall)
-        glutTimerFunc(500, paintWrongThenRight, 0);
-    else
-        displayScene();
-    firstCall = false;
+    glutTimerFunc(500, paintWrongThenRight, 0);
 }
 
 void repaintEvery600Ms(int /*unused*/)
