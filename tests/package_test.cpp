@@ -255,6 +255,36 @@ TEST_F(DebianPackage, MenuEntryStartsTheProgram)
     expectWorkingProgram("/usr/bin/env", arguments, {"PATH=" + (usr_ / "bin").string()});
 }
 
+// The values of an XML element's occurrences in a file, given as its opening
+// tag with its attributes, for a file whose elements each sit on one line.
+std::vector<std::string> elementValues(const std::filesystem::path &file, const std::string &open)
+{
+    std::vector<std::string> values;
+    for (const auto &line : linesOf(file)) {
+        const auto start = line.find(open);
+        const auto end = line.find("</", start);
+        if (start != std::string::npos && end != std::string::npos)
+            values.push_back(line.substr(start + open.size(), end - start - open.size()));
+    }
+    return values;
+}
+
+// Software centres start an application through the menu entry that its
+// metadata names, and find it by the binary that it says it provides: both
+// must be in the package. The validator does not look.
+TEST_F(DebianPackage, MetadataNamesTheMenuEntryAndProgramThatItInstalls)
+{
+    const auto metainfo = usr_ / "share/metainfo/threepoints.metainfo.xml";
+    const auto launchables = elementValues(metainfo, "<launchable type=\"desktop-id\">");
+    ASSERT_EQ(launchables.size(), 1U);
+    EXPECT_TRUE(std::filesystem::exists(usr_ / "share/applications" / launchables.front()))
+        << "no menu entry " << launchables.front() << " in the package";
+    const auto binaries = elementValues(metainfo, "<binary>");
+    ASSERT_EQ(binaries.size(), 1U);
+    EXPECT_TRUE(std::filesystem::exists(usr_ / "bin" / binaries.front()))
+        << "no program " << binaries.front() << " in the package";
+}
+
 struct Validator : cases::Row {
     std::vector<std::string> command; // the file is appended
     const char *file;                 // under /usr
