@@ -253,7 +253,7 @@ Repaint measureRepaint(const Settings &settings)
                     "--benchmark_repetitions=" + std::to_string(settings.repaintRepetitions),
                     "--benchmark_enable_random_interleaving=true",
                     "--benchmark_report_aggregates_only=true"};
-    options.environment = {"MESA_SHADER_CACHE_DISABLE=true"};
+    options.environment = {harness::kNoShaderCache};
     const auto result = harness::runToEnd(options, milliseconds(600000));
     if (!result.status.exitedWith(0))
         throw std::runtime_error("repaint_bench failed: " + result.error);

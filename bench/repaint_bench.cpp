@@ -6,6 +6,7 @@
 //
 // A Google Benchmark program: the usual --benchmark_* options apply.
 #include "harness/glut_display.h"
+#include "harness/x_client.h"
 #include "scene.h"
 
 #include <GL/glut.h>
@@ -21,6 +22,8 @@
 #include <memory>
 #include <string>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -97,21 +100,40 @@ void sceneOverClear(benchmark::State &state)
         std::chrono::duration<double>(scene).count() / std::chrono::duration<double>(clear).count();
 }
 
+// Each benchmark at each size, from one table.
+struct Repaint {
+    const char *name;
+    void (*measure)(benchmark::State &);
+};
+constexpr std::array<Repaint, 3> kRepaints{{{"displayScene", displaySceneAndFinish},
+                                            {"clearOnly", clearAndFinish},
+                                            {"sceneOverClear", sceneOverClear}}};
+
 void registerBenchmarks()
 {
-    for (const auto &[width, height] : kSizes) {
-        benchmark::RegisterBenchmark("displayScene", displaySceneAndFinish)
-            ->Args({width, height})
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark("clearOnly", clearAndFinish)
-            ->Args({width, height})
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark("sceneOverClear", sceneOverClear)
-            ->Args({width, height})
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime();
+    for (const auto &[width, height] : kSizes)
+        for (const Repaint &repaint : kRepaints)
+            benchmark::RegisterBenchmark(repaint.name, repaint.measure)
+                ->Args({width, height})
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
+}
+
+// Waits until the server shows every window of this process, as the
+// program's is shown before it paints; false when they are not shown within
+// the budget.
+bool waitUntilShown(harness::XClient &x, size_t windows)
+{
+    const auto deadline = harness::Clock::now() + harness::milliseconds(15000);
+    for (;;) {
+        size_t shown = 0;
+        for (const auto window : x.windowsOf({getpid()}))
+            if (const auto place = x.geometry(window); place && place->viewable)
+                ++shown;
+        if (shown == windows)
+            return true;
+        if (!x.waitForNews(deadline))
+            return false;
     }
 }
 
@@ -133,6 +155,8 @@ int main(int argc, char **argv)
         std::cerr << "repaint_bench: " << error.what() << "\n";
         return 1;
     }
+    harness::XClient x(glut->displayName());
+    x.followWindowTree();
     glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
     for (const auto &size : kSizes) {
         glutInitWindowSize(size.first, size.second);
@@ -142,10 +166,12 @@ int main(int argc, char **argv)
         initDrawingState();
     }
 #if defined(FREEGLUT)
-    // Let the windows be mapped, as the program's is before it paints.
-    for (int round = 0; round < 10; ++round)
-        glutMainLoopEvent();
+    glutMainLoopEvent(); // sends GLUT's requests to map them
 #endif
+    if (!waitUntilShown(x, kSizes.size())) {
+        std::cerr << "repaint_bench: the windows were not shown within 15 s\n";
+        return 1;
+    }
 
     // The driver compiles its code for a drawing state on first use; that is
     // start-up, not repaint.

@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include "proc.h"
+#include "renderer.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -42,7 +43,7 @@ std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch)
     options.argv.insert(options.argv.end(), launch.arguments.begin(), launch.arguments.end());
     if (launch.display)
         options.environment.push_back("DISPLAY=" + *launch.display);
-    options.environment.emplace_back("MESA_SHADER_CACHE_DISABLE=true");
+    options.environment.emplace_back(kNoShaderCache);
     const auto sanitizer = sanitizerEnvironment();
     options.environment.insert(options.environment.end(), sanitizer.begin(), sanitizer.end());
     options.environment.insert(options.environment.end(), launch.extraEnvironment.begin(),

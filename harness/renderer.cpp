@@ -10,7 +10,7 @@ std::string rendererOn(const std::string &display, const std::vector<std::string
 {
     ChildProcess::Options options;
     options.argv = {RENDERER_PROBE};
-    options.environment = {"DISPLAY=" + display, "MESA_SHADER_CACHE_DISABLE=true"};
+    options.environment = {"DISPLAY=" + display, kNoShaderCache};
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     const auto result = runToEnd(options, milliseconds(15000));
     if (!result.status.exitedWith(0))

@@ -6,6 +6,10 @@
 
 namespace harness {
 
+// For every OpenGL program that the harness starts: Mesa keeps no shader
+// cache, so that no run writes into a home directory.
+inline constexpr const char *kNoShaderCache = "MESA_SHADER_CACHE_DISABLE=true";
+
 // The OpenGL renderer (GL_RENDERER) that a program gets on `display` with
 // the extra `environment` ("NAME=value"), read by a probe run in a child so
 // that the environment is the probe's alone. Throws std::runtime_error with
