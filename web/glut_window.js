@@ -1,9 +1,43 @@
 // Makes Emscripten's GLUT window behave as the desktop's does: the window's
 // name is the page's title, a single-buffered window keeps its picture, and a
 // resize without a reshape handler stretches the viewport over the canvas and
-// repaints. Where the browser offers no WebGL, the page says so.
+// repaints. Where the browser offers no WebGL, the page says so. A touch on
+// the canvas is a mouse button, as in Emscripten's GLUT, without the errors
+// that its window-wide touch handlers bring to the console.
 
 mergeInto(LibraryManager.library, {
+  // Emscripten's glutInit, but for its touch handlers: a browser makes
+  // window-wide touch handlers passive, and each preventDefault in them is
+  // then an error on the console; these are declared active.
+  glutInit__deps: ['$Browser', '$GLUT'],
+  glutInit__proxy: 'sync',
+  glutInit__sig: 'vii',
+  glutInit: function(argcp, argv) {
+    GLUT.initTime = Date.now();
+
+    var active = {capture: true, passive: false};
+    var listeners = [
+      ['keydown', GLUT.onKeydown], ['keyup', GLUT.onKeyup], ['mousemove', GLUT.onMousemove],
+      ['mousedown', GLUT.onMouseButtonDown], ['mouseup', GLUT.onMouseButtonUp],
+      ['mousewheel', GLUT.onMouseWheel], ['DOMMouseScroll', GLUT.onMouseWheel]];
+    if ('ontouchstart' in document.documentElement) {
+      listeners.push(['touchmove', GLUT.touchHandler], ['touchstart', GLUT.touchHandler],
+                     ['touchend', GLUT.touchHandler]);
+    }
+    listeners.forEach(function(listener) { window.addEventListener(listener[0], listener[1], active); });
+
+    Browser.resizeListeners.push(function(width, height) {
+      if (GLUT.reshapeFunc) {
+        {{{ makeDynCall('vii', 'GLUT.reshapeFunc') }}}(width, height);
+      }
+    });
+
+    __ATEXIT__.push(function() {
+      listeners.forEach(function(listener) { window.removeEventListener(listener[0], listener[1], true); });
+      Module['canvas'].width = Module['canvas'].height = 1;
+    });
+  },
+
   glutCreateWindow__proxy: 'sync',
   glutCreateWindow__deps: ['$Browser', '$GLUT', 'exit', 'glViewport', 'glutPostRedisplay'],
   glutCreateWindow__sig: 'ii',

@@ -74,9 +74,18 @@ web_build_dir=${THREEPOINTS_WEB_BUILD_DIR:-$repo_root/build-web}
 web_tests_build_dir=${THREEPOINTS_WEB_TESTS_BUILD_DIR:-$repo_root/build-web-tests}
 web_page=$web_build_dir/threepoints.html
 
-# build_page: configures (through emcmake) and builds the page, incrementally.
+# build_page: configures (through emcmake) and builds the page, incrementally,
+# with Closure Compiler where scripts/setup --web installed it, and says which.
 build_page() {
-    local cmake_wrapper=(emcmake)
-    configure "$web_build_dir"
+    source "$repo_root/scripts/lib/web_tools.sh"
+    local cmake_wrapper=(emcmake) compiler
+    compiler=$(closure_compiler)
+    configure "$web_build_dir" -DTHREEPOINTS_CLOSURE_COMPILER="$compiler"
     build "$web_build_dir"
+    if [[ -n $compiler ]]; then
+        echo "page: built with Closure Compiler from npm ($compiler)" >&2
+    else
+        echo "page: built with Debian's packages alone, larger and slower to start" \
+            "(scripts/setup --web installs Closure Compiler from npm)" >&2
+    fi
 }
