@@ -36,7 +36,7 @@
 const fs = require('fs');
 const path = require('path');
 const url = require('url');
-const {launch, serveFolder} = require('../../harness/web/chromium.js');
+const {launch, readCanvas, serveFolder} = require('../../harness/web/chromium.js');
 
 function usage(why) {
     process.stderr.write(`drive-page: ${why}\n` +
@@ -95,57 +95,6 @@ async function waitForPage(windowName, budget) {
         }
         await new Promise(resolve => requestAnimationFrame(resolve));
     }
-}
-
-// Runs in the page, once the program has its window. Waits until the
-// canvas shows a painted picture (anything but the transparent black of a
-// drawing buffer that nothing has painted) at the size asked for, resizing it
-// first when asked. Reads it as the page would, by drawing the canvas into a
-// 2D canvas of its own: no WebGL call of the driver's joins the program's.
-// Returns the picture as base64 RGB rows, top row first.
-async function readCanvas(size, budget) {
-    const deadline = performance.now() + budget;
-    const canvas = document.querySelector('canvas');
-    const copy = document.createElement('canvas').getContext('2d', {willReadFrequently: true});
-    const read = () => {
-        const {width, height} = canvas;
-        copy.canvas.width = width;
-        copy.canvas.height = height;
-        copy.drawImage(canvas, 0, 0);
-        return {width, height, rgba: copy.getImageData(0, 0, width, height).data};
-    };
-    const paintedAt = (width, height) => {
-        const picture = read();
-        if (picture.width !== width || picture.height !== height)
-            return null;
-        for (let i = 0; i < picture.rgba.length; i += 4)
-            if (picture.rgba[i] !== 0 || picture.rgba[i + 1] !== 0 || picture.rgba[i + 2] !== 0)
-                return picture;
-        return null;
-    };
-    const waitForPicture = async (width, height) => {
-        for (;;) {
-            const picture = paintedAt(width, height);
-            if (picture || performance.now() >= deadline)
-                return picture;
-            await new Promise(resolve => requestAnimationFrame(resolve));
-        }
-    };
-    let picture = await waitForPicture(canvas.width, canvas.height);
-    if (picture && size) {
-        Module.setCanvasSize(size.width, size.height);
-        picture = await waitForPicture(size.width, size.height);
-    }
-    if (!picture)
-        return null;
-    const {width, height, rgba} = picture;
-    const rgb = new Uint8Array(width * height * 3);
-    for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3)
-        rgb.set(rgba.subarray(i, i + 3), j);
-    let binary = '';
-    for (let i = 0; i < rgb.length; i += 0x8000)
-        binary += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-    return {width, height, rgb: btoa(binary)};
 }
 
 const oneLine = text => String(text).replace(/\s+/g, ' ').trim();
