@@ -53,8 +53,9 @@ function watchFirstFrame() {
 async function timeOnce(page, pixelsFile) {
     const tab = await launch();
     try {
+        // Not Runtime.enable: with it, each console message costs the page
+        // the time to report it, which a user's browser does not spend.
         await tab.ask('Page.enable');
-        await tab.ask('Runtime.enable');
         await tab.ask('Page.addScriptToEvaluateOnNewDocument', {source: `(${watchFirstFrame.toString()})();`});
         const loaded = tab.once('Page.loadEventFired');
         const navigation = await tab.ask('Page.navigate', {url: url.pathToFileURL(page).href});
