@@ -161,10 +161,10 @@ async function launch(extraFlags = []) {
     }
 }
 
-// Runs in the page (handed over as text), once the program has its window. Waits until the
-// canvas shows a painted picture (anything but the transparent black of a
-// drawing buffer that nothing has painted) at the size asked for, resizing it
-// first when asked. Reads it as the page would, by drawing the canvas into a
+// Runs in the page (handed over as text), once the page has made its WebGL
+// context. Waits until the canvas shows a painted picture (anything but the
+// black of a drawing buffer that nothing has painted) at the size asked for,
+// resizing it first when asked (through Emscripten's Module.setCanvasSize). Reads it as the page would, by drawing the canvas into a
 // 2D canvas of its own: no WebGL call of the driver's joins the program's.
 // Returns the picture as base64 RGB rows, top row first.
 async function readCanvas(size, budget) {

@@ -5,7 +5,6 @@
 // tests to judge. The program has made its window when the page's title is
 // the window's NAME.
 //
-//
 //   node drive-page.js --page FILE --title NAME [--serve] [--pixels OUT] [--size WxH]
 //                      [--scale N --screenshot OUT.png] [--touch-drag]
 //                      [--budget MS] [--browser-flag FLAG]...
