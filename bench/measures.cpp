@@ -290,10 +290,15 @@ Repaint measureRepaint(const Settings &settings)
     return repaint;
 }
 
+// Whether the build was given the page to time (scripts/bench gives it).
+constexpr bool webPageGiven()
+{
+    return WEB_PAGE[0] != '\0';
+}
+
 std::optional<WebPages> measureWebPages(const Settings &settings)
 {
-    const std::string page = WEB_PAGE;
-    if (page.empty())
+    if (!webPageGiven())
         return std::nullopt;
     const Scratch scratch;
     const char *path = std::getenv("PATH");
@@ -309,7 +314,7 @@ std::optional<WebPages> measureWebPages(const Settings &settings)
                     std::to_string(settings.webPairs),
                     "--warm-ups",
                     std::to_string(settings.webWarmUps),
-                    page,
+                    WEB_PAGE,
                     WEB_FLOOR_PAGE};
     const auto result = harness::runToEnd(options, milliseconds(900000));
     if (!result.status.exitedWith(0))
@@ -388,7 +393,7 @@ Results measureAll(const Settings &settings)
     results.longIdle = measureLongIdle(settings, program, floor);
     std::cerr << "bench: repaint\n";
     results.repaint = measureRepaint(settings);
-    if (std::string(WEB_PAGE).empty())
+    if (!webPageGiven())
         std::cerr << "bench: the web page is not measured (no THREEPOINTS_BENCH_WEB_PAGE)\n";
     else
         std::cerr << "bench: the web page (" << settings.webPairs << " pairs)\n";
