@@ -1,7 +1,8 @@
 // Makes Emscripten's GLUT window behave as the desktop's does: the window's
-// name is the page's title, a single-buffered window keeps its picture, and a
+// name is the page's title, a single-buffered window keeps its picture, a
 // resize without a reshape handler stretches the viewport over the canvas and
-// repaints. Where the browser offers no WebGL, the page says so. A touch on
+// repaints, and the window is painted as soon as the program waits for
+// events. Where the browser offers no WebGL, the page says so. A touch on
 // the canvas is a mouse button, as in Emscripten's GLUT, without the errors
 // that its window-wide touch handlers bring to the console.
 
@@ -74,5 +75,17 @@ mergeInto(LibraryManager.library, {
       _glutPostRedisplay();
     });
     return 1; // the window's id
+  },
+
+  // Emscripten's waits for the next animation frame to paint the window the
+  // first time; the canvas is on the page already, as a desktop window is
+  // shown once it is mapped, so it is painted at once.
+  glutMainLoop__proxy: 'sync',
+  glutMainLoop__deps: ['$GLUT', 'glutReshapeWindow'],
+  glutMainLoop__sig: 'v',
+  glutMainLoop: function() {
+    _glutReshapeWindow(Module['canvas'].width, Module['canvas'].height);
+    if (GLUT.displayFunc) {{{ makeDynCall('v', 'GLUT.displayFunc') }}}();
+    throw 'unwind';
   },
 });
