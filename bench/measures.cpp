@@ -7,12 +7,15 @@
 // - idle: CPU ticks and context switches while nothing happens, and peak
 //   resident memory, against the floor program;
 // - resize: from a resize request to the paint of the picture that the window
-//   settles on, checked to be exact at the new size.
+//   settles on, checked to be exact at the new size;
+// - the web page: to its first frame in a fresh headless Chromium, against
+//   a hand-written WebGL page (bench/web/floor.html), launched in turn.
 #include "bench/measures.h"
 
 #include "bench/statistics/statistics.h"
 #include "harness/child_process.h"
 #include "harness/expected_picture.h"
+#include "harness/image.h"
 #include "harness/proc.h"
 #include "harness/program.h"
 #include "harness/renderer.h"
@@ -22,9 +25,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -49,6 +54,8 @@ Settings quickSettings()
     settings.longIdle = harness::milliseconds(0);
     settings.repaintMinTime = "0.02";
     settings.repaintRepetitions = 2;
+    settings.webPairs = 3;
+    settings.webWarmUps = 1;
     return settings;
 }
 
@@ -288,6 +295,88 @@ Repaint measureRepaint(const Settings &settings)
     return repaint;
 }
 
+// Whether the build was given the page to time (scripts/bench gives it).
+constexpr bool webPageGiven()
+{
+    return WEB_PAGE[0] != '\0';
+}
+
+std::optional<WebPages> measureWebPages(const Settings &settings)
+{
+    if (!webPageGiven())
+        return std::nullopt;
+    const Scratch scratch;
+    const char *path = std::getenv("PATH");
+    harness::ChildProcess::Options options;
+    options.environment = {std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")};
+    options.argv = {harness::requireOnPath("node", "nodejs").string(),
+                    WEB_FIRST_FRAME,
+                    "--title",
+                    harness::kWindowTitle,
+                    "--out",
+                    scratch.path().string(),
+                    "--pairs",
+                    std::to_string(settings.webPairs),
+                    "--warm-ups",
+                    std::to_string(settings.webWarmUps),
+                    WEB_PAGE,
+                    WEB_FLOOR_PAGE};
+    const auto result = harness::runToEnd(options, milliseconds(900000));
+    if (!result.status.exitedWith(0))
+        throw std::runtime_error("timing the web pages failed: " + result.error);
+
+    // By run: the page's and the floor's times.
+    std::map<int, std::pair<double, double>> firstFrames, drawn;
+    WebPages web;
+    web.pairs = settings.webPairs;
+    const auto expected = harness::expectedPicture(harness::kWindowWidth, harness::kWindowHeight);
+    std::istringstream lines(result.output);
+    std::string text;
+    while (std::getline(lines, text)) {
+        const auto record = nlohmann::json::parse(text);
+        const bool isPage = record.at("page").get<std::string>() != WEB_FLOOR_PAGE;
+        const char *name = isPage ? "the page" : "the floor page";
+        if (!record.contains("run")) {
+            const auto raw = record.at("rawBytes").get<long long>();
+            const auto gzip = record.at("gzipBytes").get<long long>();
+            (isPage ? web.pageRawBytes : web.floorRawBytes) = raw;
+            (isPage ? web.pageGzipBytes : web.floorGzipBytes) = gzip;
+            continue;
+        }
+        const int run = record.at("run").get<int>();
+        // A time counts only where the picture was the right one.
+        const auto difference = harness::describeDifference(
+            harness::readRgb(record.at("pixels").get<std::string>(), record.at("width").get<int>(),
+                             record.at("height").get<int>()),
+            expected);
+        if (!difference.empty())
+            throw std::runtime_error(std::string(name) + " showed the wrong picture in run " +
+                                     std::to_string(run) + ": " + difference);
+        auto &firstFrame = isPage ? firstFrames[run].first : firstFrames[run].second;
+        auto &draw = isPage ? drawn[run].first : drawn[run].second;
+        firstFrame = record.at("firstFrameMs").get<double>();
+        draw = record.at("drawnMs").get<double>();
+    }
+    if (static_cast<int>(firstFrames.size()) != settings.webPairs)
+        throw std::runtime_error("timing the web pages gave " + std::to_string(firstFrames.size()) +
+                                 " runs of " + std::to_string(settings.webPairs));
+    const auto summarise = [](const std::map<int, std::pair<double, double>> &times, double *page,
+                              double *floor, double *ratio) {
+        std::vector<double> pages, floors, ratios;
+        for (const auto &[run, pair] : times) {
+            pages.push_back(pair.first);
+            floors.push_back(pair.second);
+            ratios.push_back(pair.first / pair.second);
+        }
+        *page = median(pages);
+        *floor = median(floors);
+        *ratio = median(ratios);
+    };
+    summarise(firstFrames, &web.pageFirstFrameMs, &web.floorFirstFrameMs, &web.firstFrameRatio);
+    summarise(drawn, &web.pageDrawnMs, &web.floorDrawnMs, &web.drawnRatio);
+    return web;
+}
+
 } // namespace
 
 Results measureAll(const Settings &settings)
@@ -309,6 +398,11 @@ Results measureAll(const Settings &settings)
     results.longIdle = measureLongIdle(settings, program, floor);
     std::cerr << "bench: repaint\n";
     results.repaint = measureRepaint(settings);
+    if (!webPageGiven())
+        std::cerr << "bench: the web page is not measured (no THREEPOINTS_BENCH_WEB_PAGE)\n";
+    else
+        std::cerr << "bench: the web page (" << settings.webPairs << " pairs)\n";
+    results.web = measureWebPages(settings);
     {
         const harness::XvfbServer server;
         results.renderer = harness::rendererOn(server.displayName());

@@ -21,6 +21,8 @@ struct Settings {
     harness::milliseconds longIdle{40000}; // longer than GLUT's longest sleep; 0 to skip
     const char *repaintMinTime = "0.2";    // seconds for each repaint benchmark
     int repaintRepetitions = 20;           // interleaved at random; medians reported
+    int webPairs = 30;                     // launches of each web page, in turn
+    int webWarmUps = 2;
 };
 
 // A few iterations of each, to show that the benchmarks work, not to judge
@@ -69,6 +71,22 @@ struct Repaint {
     int repetitions = 0;
 };
 
+// The web page against a hand-written WebGL page, each launch in a fresh
+// headless Chromium. Times are from the start of the navigation.
+struct WebPages {
+    int pairs = 0;
+    long long pageRawBytes = 0;
+    long long pageGzipBytes = 0; // gzip -9
+    long long floorRawBytes = 0;
+    long long floorGzipBytes = 0;
+    double pageFirstFrameMs = 0; // first contentful paint, medians
+    double floorFirstFrameMs = 0;
+    double firstFrameRatio = 0; // median of the pairwise ratios
+    double pageDrawnMs = 0;     // the first WebGL draw call returned, medians
+    double floorDrawnMs = 0;
+    double drawnRatio = 0;
+};
+
 struct Results {
     std::string machine;
     std::string renderer;
@@ -78,6 +96,7 @@ struct Results {
     Running floor;
     std::optional<LongIdle> longIdle; // none when skipped
     Repaint repaint;
+    std::optional<WebPages> web; // none where the build was not given the page
 };
 
 // Runs every measure, saying on stderr which one is running. Throws

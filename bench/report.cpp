@@ -105,6 +105,23 @@ std::vector<Row> tableRows(const Results &results)
         line("resize to exact picture, median (p90)",
              format("%.1f ms", program.resizeMedianMs) + format(" (%.1f)", program.resizeP90Ms),
              format("%.1f ms", floor.resizeMedianMs) + format(" (%.1f)", floor.resizeP90Ms)));
+    if (const auto &web = results.web) {
+        const auto kib = [](long long bytes) { return static_cast<double>(bytes) / 1024; };
+        rows.push_back(judged(line("web page, gzip -9 (raw)",
+                                   format("%.1f KiB", kib(web->pageGzipBytes)) +
+                                       format(" (%.1f)", kib(web->pageRawBytes)),
+                                   format("%.1f KiB", kib(web->floorGzipBytes)) +
+                                       format(" (%.1f)", kib(web->floorRawBytes))),
+                              kib(web->pageGzipBytes), targets::kWebPageGzipKiB));
+        rows.push_back(judged(line("web first frame (first contentful paint), median",
+                                   format("%.1f ms", web->pageFirstFrameMs),
+                                   format("%.1f ms", web->floorFirstFrameMs),
+                                   format("%.3f", web->firstFrameRatio)),
+                              web->firstFrameRatio, targets::kWebFirstFrameRatio));
+        rows.push_back(line("  web first draw call done, median",
+                            format("%.1f ms", web->pageDrawnMs),
+                            format("%.1f ms", web->floorDrawnMs), format("%.3f", web->drawnRatio)));
+    }
     return rows;
 }
 
@@ -151,7 +168,12 @@ void printTable(std::ostream &out, const Results &results, const std::vector<Row
         << results.repaint.repetitions
         << " repetitions interleaved at random, the ratio from frames taken in turn; "
            "resize: "
-        << results.program.resizes << " resizes\n";
+        << results.program.resizes << " resizes";
+    if (const auto &web = results.web)
+        out << "; web: " << web->pairs
+            << " launches of each page in fresh headless Chromium, in turn, each picture "
+               "verified, the ratios medians of the pairwise ratios";
+    out << "\n";
     const int missed = targetsMissed(rows);
     out << "targets: " << withTarget - missed << " met, " << missed << " missed";
     if (quick)
@@ -175,6 +197,21 @@ std::string toJson(const Results &results, const std::vector<Row> &rows, bool qu
                     {"floor_context_switches", idle->floorContextSwitches},
                     {"program_cpu_ticks", idle->programCpuTicks},
                     {"floor_cpu_ticks", idle->floorCpuTicks}};
+    json web = nullptr;
+    if (const auto &pages = results.web)
+        web = {{"pairs", pages->pairs},
+               {"page_raw_bytes", pages->pageRawBytes},
+               {"page_gzip_bytes", pages->pageGzipBytes},
+               {"floor_raw_bytes", pages->floorRawBytes},
+               {"floor_gzip_bytes", pages->floorGzipBytes},
+               {"page_first_frame_ms", pages->pageFirstFrameMs},
+               {"floor_first_frame_ms", pages->floorFirstFrameMs},
+               {"first_frame_ratio", pages->firstFrameRatio},
+               {"page_drawn_ms", pages->pageDrawnMs},
+               {"floor_drawn_ms", pages->floorDrawnMs},
+               {"drawn_ratio", pages->drawnRatio},
+               {"target_first_frame_ratio", targets::kWebFirstFrameRatio.limit},
+               {"target_gzip_kib", targets::kWebPageGzipKiB.limit}};
     json verdicts = json::array();
     for (const auto &row : rows)
         if (row.target)
@@ -200,6 +237,7 @@ std::string toJson(const Results &results, const std::vector<Row> &rows, bool qu
                           {{"sizes", repaintSizes},
                            {"repetitions", results.repaint.repetitions},
                            {"target_ratio", targets::kRepaintRatio.limit}}},
+                         {"web", web},
                          {"verdicts", verdicts},
                          {"targets_missed", targetsMissed(rows)}};
     return report.dump(2) + "\n";

@@ -18,6 +18,12 @@ inline constexpr Target kIdleContextSwitches{0, 0};
 // GLUT may add no more than 3% to the memory of a bare GLX window.
 inline constexpr Target kPeakMemoryRatio{1.03, 2};
 
+// The web page may take no more than 1.5 times as long to its first frame as
+// a hand-written WebGL page takes to draw the same picture,
+inline constexpr Target kWebFirstFrameRatio{1.5, 1};
+// and, as one file, may weigh no more than 20 KiB gzipped.
+inline constexpr Target kWebPageGzipKiB{20, 0};
+
 } // namespace bench::targets
 
 #endif

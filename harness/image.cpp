@@ -1,6 +1,10 @@
 #include "image.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #include <png.h>
 
@@ -47,6 +51,22 @@ Image readPng(const std::filesystem::path &path)
         png_image_free(&png);
         throw std::runtime_error("cannot read " + path.string() + ": " + png.message);
     }
+    return image;
+}
+
+Image readRgb(const std::filesystem::path &path, int width, int height)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+    Image image(width, height, Rgb{});
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(Rgb);
+    if (bytes.size() != size)
+        throw std::runtime_error("cannot read " + path.string() + " as " + std::to_string(width) +
+                                 "x" + std::to_string(height) + " RGB pixels: it holds " +
+                                 std::to_string(bytes.size()) + " bytes");
+    if (size != 0)
+        std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char *>(image.row(0)));
     return image;
 }
 

@@ -61,6 +61,11 @@ class Image {
 void writePng(const Image &image, const std::filesystem::path &path);
 Image readPng(const std::filesystem::path &path);
 
+// A picture of width x height from raw 8-bit RGB rows, top row first, as a
+// browser's canvas hands them over; throws std::runtime_error when the file
+// holds another number of pixels.
+Image readRgb(const std::filesystem::path &path, int width, int height);
+
 } // namespace harness
 
 #endif

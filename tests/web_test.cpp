@@ -1,7 +1,11 @@
-// The program built as a web page, opened in a private headless Chromium as a
-// user opens it, and judged by the same rule as the window on X. The browser
-// is driven by tests/web/drive-page.js, which reads the picture back from the
-// program's own WebGL context.
+// Proves that the web page shows what the window on X shows, and nothing a
+// user would mind besides: opened in a private headless Chromium from a file
+// and over HTTP, resized, touched and dragged, at a devicePixelRatio of 2,
+// without WebGL, and split where it cannot run, the page shows the exact
+// picture or says in words why not, with no uncaught exception, no error on
+// the console and no warning there but the few that Emscripten always
+// prints. The browser is driven by tests/web/drive-page.js, which reads the
+// picture back through the page's canvas element.
 #include "cases.h"
 #include "harness/child_process.h"
 #include "harness/expected_picture.h"
@@ -10,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -20,23 +25,50 @@
 namespace {
 
 constexpr harness::milliseconds kDriverBudget(60000);
-constexpr const char *kNoWebGlMessage = "This page needs WebGL, which this browser does not offer.";
+
+// What the page shows a user.
+enum class Shows {
+    window,      // the program's window: the picture, titled as on the desktop
+    noWebGl,     // the words that say the browser offers no WebGL
+    needsServer, // the words that say the split page needs a web server
+};
 
 struct PageCase : cases::Row {
-    bool served;                           // over HTTP, split into .html, .js and .wasm
+    bool served;                           // the split page, not the single file
+    bool overHttp;                         // else opened from file://
     int width;                             // the canvas resized to width x height, when not 0
     int height;                            // (else the first size)
+    int scale;                             // the devicePixelRatio, when not 0
+    bool touchDrag;                        // a finger dragged across the canvas
     std::vector<std::string> browserFlags; // e.g. to take WebGL away
-    bool webGl;                            // the browser offers WebGL
+    Shows shows;
 };
+
+// The warnings that Emscripten's OpenGL emulation prints on every load, with
+// no setting to silence them (docs/web.md), and the one Chromium prints
+// without a GPU each time it copies the canvas to the screen.
+bool expectedWarning(const std::string &text)
+{
+    const char *const expected[] = {
+        "WARNING: using emscripten GL emulation. This is a collection of limited workarounds, do "
+        "not expect it to work.",
+        "WARNING: using emscripten GL immediate mode emulation. This is very limited in what it "
+        "supports"};
+    return std::find(std::begin(expected), std::end(expected), text) != std::end(expected) ||
+           (text.find("GL Driver Message (OpenGL, Performance") != std::string::npos &&
+            text.find("GPU stall due to ReadPixels") != std::string::npos);
+}
 
 // What the driver saw on the page.
 struct PageView {
     std::string title;
     std::string text;
+    std::string canvas; // its size in CSS pixels, "WxH"
     std::vector<std::string> consoleErrors;
+    std::vector<std::string> otherWarnings; // on the console, but those expected
     std::vector<std::string> exceptions;
-    bool picture = false;
+    std::string picture;    // "WxH" when written
+    std::string screenshot; // "WxH" when written
 };
 
 PageView parseView(const std::string &output)
@@ -52,19 +84,41 @@ PageView parseView(const std::string &output)
             view.title = value;
         else if (key == "text")
             view.text = value;
+        else if (key == "canvas")
+            view.canvas = value;
         else if (key == "console-error")
             view.consoleErrors.push_back(value);
+        else if (key == "console-warning" && !expectedWarning(value))
+            view.otherWarnings.push_back(value);
         else if (key == "exception")
             view.exceptions.push_back(value);
         else if (key == "picture")
-            view.picture = true;
+            view.picture = value;
+        else if (key == "screenshot")
+            view.screenshot = value;
     }
     return view;
 }
 
+std::string sizeText(int width, int height)
+{
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// The picture with each pixel made a square of scale x scale pixels, as a
+// screen of that many device pixels per CSS pixel shows it when sharp.
+harness::Image scaledUp(const harness::Image &picture, int scale)
+{
+    harness::Image scaled(picture.width() * scale, picture.height() * scale, harness::Rgb{});
+    for (int y = 0; y < scaled.height(); ++y)
+        for (int x = 0; x < scaled.width(); ++x)
+            scaled.set(x, y, picture.at(x / scale, y / scale));
+    return scaled;
+}
+
 // Runs the driver on the page; throws std::runtime_error when it cannot
 // be started or does not end in time.
-harness::Completed drive(const PageCase &page, const std::filesystem::path &picture)
+harness::Completed drive(const PageCase &page, const std::filesystem::path &directory)
 {
     const char *path = std::getenv("PATH");
     harness::ChildProcess::Options options;
@@ -74,13 +128,20 @@ harness::Completed drive(const PageCase &page, const std::filesystem::path &pict
     const std::filesystem::path singleFile = WEB_PAGE;
     const auto file =
         page.served ? singleFile.parent_path() / "served" / "threepoints.html" : singleFile;
-    options.argv = {node.string(), WEB_DRIVER,  "--page",
-                    file.string(), "--picture", picture.string()};
-    if (page.served)
+    options.argv = {node.string(), WEB_DRIVER,
+                    "--page",      file.string(),
+                    "--title",     harness::kWindowTitle,
+                    "--pixels",    (directory / "picture.rgb").string()};
+    if (page.overHttp)
         options.argv.emplace_back("--serve");
     if (page.width != 0)
-        options.argv.insert(options.argv.end(), {"--size", std::to_string(page.width) + "x" +
-                                                               std::to_string(page.height)});
+        options.argv.insert(options.argv.end(), {"--size", sizeText(page.width, page.height)});
+    if (page.scale != 0)
+        options.argv.insert(options.argv.end(),
+                            {"--scale", std::to_string(page.scale), "--screenshot",
+                             (directory / "screenshot.png").string()});
+    if (page.touchDrag)
+        options.argv.emplace_back("--touch-drag");
     for (const auto &flag : page.browserFlags)
         options.argv.insert(options.argv.end(), {"--browser-flag", flag});
     return harness::runToEnd(options, kDriverBudget);
@@ -96,8 +157,7 @@ class WebPage : public ::testing::TestWithParam<PageCase> {
 TEST_P(WebPage, ShowsWhatTheWindowShows)
 {
     const PageCase &page = GetParam();
-    const auto picturePath = directory_ / "picture.png";
-    const harness::Completed run = drive(page, picturePath);
+    const harness::Completed run = drive(page, directory_);
     ASSERT_TRUE(run.status.exitedWith(0)) << "the driver " << run.status.describe() << ":\n"
                                           << run.error << run.output;
     const PageView view = parseView(run.output);
@@ -105,29 +165,60 @@ TEST_P(WebPage, ShowsWhatTheWindowShows)
 
     EXPECT_TRUE(view.exceptions.empty()) << "uncaught exceptions" << seen;
     EXPECT_TRUE(view.consoleErrors.empty()) << "errors on the console" << seen;
-    if (!page.webGl) {
-        EXPECT_EQ(view.text, kNoWebGlMessage) << seen;
+    EXPECT_TRUE(view.otherWarnings.empty()) << "unexpected warnings on the console" << seen;
+    switch (page.shows) {
+    case Shows::noWebGl:
+        EXPECT_EQ(view.text, "This page needs WebGL, which this browser does not offer.") << seen;
         return;
+    case Shows::needsServer:
+        EXPECT_EQ(view.text, "This copy of the page runs only from a web server; "
+                             "threepoints.html, the single-file page, opens from a file too.")
+            << seen;
+        return;
+    case Shows::window:
+        break;
     }
     EXPECT_EQ(view.title, harness::kWindowTitle) << seen;
     EXPECT_EQ(view.text, "") << "the page shows nothing but the canvas" << seen;
-    ASSERT_TRUE(view.picture) << seen;
+    EXPECT_EQ(view.canvas, sizeText(harness::kWindowWidth, harness::kWindowHeight))
+        << "the canvas's size in CSS pixels" << seen;
     const int width = page.width != 0 ? page.width : harness::kWindowWidth;
     const int height = page.height != 0 ? page.height : harness::kWindowHeight;
-    EXPECT_EQ(harness::describeDifference(harness::readPng(picturePath),
-                                          harness::expectedPicture(width, height)),
-              "")
+    ASSERT_EQ(view.picture, sizeText(width, height)) << seen;
+    EXPECT_EQ(
+        harness::describeDifference(harness::readRgb(directory_ / "picture.rgb", width, height),
+                                    harness::expectedPicture(width, height)),
+        "")
         << seen;
+    if (page.scale != 0) {
+        // Every device pixel is the red or the green of the picture, where
+        // the picture's pixel is: sharp, not smoothed.
+        ASSERT_EQ(view.screenshot, sizeText(width * page.scale, height * page.scale)) << seen;
+        EXPECT_EQ(harness::describeDifference(
+                      harness::readPng(directory_ / "screenshot.png"),
+                      scaledUp(harness::expectedPicture(width, height), page.scale)),
+                  "")
+            << "the screen at a devicePixelRatio of " << page.scale << seen;
+    }
 }
 
+// A table reads best aligned.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     InChromium, WebPage,
-    ::testing::Values(PageCase{{"FirstSize"}, false, 0, 0, {}, true},
-                      PageCase{{"Served"}, true, 0, 0, {}, true},
-                      PageCase{{"ResizedTo1280x960"}, false, 1280, 960, {}, true},
-                      PageCase{{"ResizedTo333x777"}, false, 333, 777, {}, true},
-                      PageCase{{"WebGlDisabled"}, false, 0, 0, {"--disable-webgl"}, false},
-                      PageCase{{"ThreeDApisDisabled"}, false, 0, 0, {"--disable-3d-apis"}, false}),
+    ::testing::Values(
+        //        name                       served http   size       scale touch  flags                  shows
+        PageCase{{"FirstSize"},              false, false, 0,    0,   0,    false, {},                    Shows::window},
+        PageCase{{"Served"},                 true,  true,  0,    0,   0,    false, {},                    Shows::window},
+        PageCase{{"SingleFileOverHttp"},     false, true,  0,    0,   0,    false, {},                    Shows::window},
+        PageCase{{"ServedFromFile"},         true,  false, 0,    0,   0,    false, {},                    Shows::needsServer},
+        PageCase{{"ResizedTo1280x960"},      false, false, 1280, 960, 0,    false, {},                    Shows::window},
+        PageCase{{"ServedResizedTo333x777"}, true,  true,  333,  777, 0,    false, {},                    Shows::window},
+        PageCase{{"TouchedAndDragged"},      false, false, 0,    0,   0,    true,  {},                    Shows::window},
+        PageCase{{"SharpAtTwoDevicePixels"}, false, false, 0,    0,   2,    false, {},                    Shows::window},
+        PageCase{{"WebGlDisabled"},          false, false, 0,    0,   0,    false, {"--disable-webgl"},   Shows::noWebGl},
+        PageCase{{"ThreeDApisDisabled"},     false, false, 0,    0,   0,    false, {"--disable-3d-apis"}, Shows::noWebGl}),
     cases::RowName());
+// clang-format on
 
 } // namespace

@@ -1,9 +1,44 @@
 // Makes Emscripten's GLUT window behave as the desktop's does: the window's
-// name is the page's title, a single-buffered window keeps its picture, and a
+// name is the page's title, a single-buffered window keeps its picture, a
 // resize without a reshape handler stretches the viewport over the canvas and
-// repaints. Where the browser offers no WebGL, the page says so.
+// repaints, and the window is painted as soon as the program waits for
+// events. Where the browser offers no WebGL, the page says so. A touch on
+// the canvas is a mouse button, as in Emscripten's GLUT, without the errors
+// that its window-wide touch handlers bring to the console.
 
 mergeInto(LibraryManager.library, {
+  // Emscripten's glutInit, but for its touch handlers: a browser makes
+  // window-wide touch handlers passive, and each preventDefault in them is
+  // then an error on the console; these are declared active.
+  glutInit__deps: ['$Browser', '$GLUT'],
+  glutInit__proxy: 'sync',
+  glutInit__sig: 'vii',
+  glutInit: function(argcp, argv) {
+    GLUT.initTime = Date.now();
+
+    var active = {capture: true, passive: false};
+    var listeners = [
+      ['keydown', GLUT.onKeydown], ['keyup', GLUT.onKeyup], ['mousemove', GLUT.onMousemove],
+      ['mousedown', GLUT.onMouseButtonDown], ['mouseup', GLUT.onMouseButtonUp],
+      ['mousewheel', GLUT.onMouseWheel], ['DOMMouseScroll', GLUT.onMouseWheel]];
+    if ('ontouchstart' in document.documentElement) {
+      listeners.push(['touchmove', GLUT.touchHandler], ['touchstart', GLUT.touchHandler],
+                     ['touchend', GLUT.touchHandler]);
+    }
+    listeners.forEach(function(listener) { window.addEventListener(listener[0], listener[1], active); });
+
+    Browser.resizeListeners.push(function(width, height) {
+      if (GLUT.reshapeFunc) {
+        {{{ makeDynCall('vii', 'GLUT.reshapeFunc') }}}(width, height);
+      }
+    });
+
+    __ATEXIT__.push(function() {
+      listeners.forEach(function(listener) { window.removeEventListener(listener[0], listener[1], true); });
+      Module['canvas'].width = Module['canvas'].height = 1;
+    });
+  },
+
   glutCreateWindow__proxy: 'sync',
   glutCreateWindow__deps: ['$Browser', '$GLUT', 'exit', 'glViewport', 'glutPostRedisplay'],
   glutCreateWindow__sig: 'ii',
@@ -40,5 +75,17 @@ mergeInto(LibraryManager.library, {
       _glutPostRedisplay();
     });
     return 1; // the window's id
+  },
+
+  // Emscripten's waits for the next animation frame to paint the window the
+  // first time; the canvas is on the page already, as a desktop window is
+  // shown once it is mapped, so it is painted at once.
+  glutMainLoop__proxy: 'sync',
+  glutMainLoop__deps: ['$GLUT', 'glutReshapeWindow'],
+  glutMainLoop__sig: 'v',
+  glutMainLoop: function() {
+    _glutReshapeWindow(Module['canvas'].width, Module['canvas'].height);
+    if (GLUT.displayFunc) {{{ makeDynCall('v', 'GLUT.displayFunc') }}}();
+    throw 'unwind';
   },
 });

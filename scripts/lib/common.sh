@@ -102,10 +102,19 @@ build_for_running() {
     build "$build_dir" "${run_targets[@]}"
 }
 
-# build_page: configures (through emcmake) and builds the page, incrementally.
+# build_page: configures (through emcmake) and builds the page, incrementally,
+# with Closure Compiler where scripts/setup --web installed it, and says which.
 build_page() {
     need_tool emcmake emscripten --web
-    local cmake_wrapper=(emcmake)
-    configure "$web_build_dir"
+    source "$repo_root/scripts/lib/web_tools.sh"
+    local cmake_wrapper=(emcmake) compiler
+    compiler=$(closure_compiler)
+    configure "$web_build_dir" -DTHREEPOINTS_CLOSURE_COMPILER="$compiler"
     build "$web_build_dir"
+    if [[ -n $compiler ]]; then
+        warn "the page is built with Closure Compiler from npm ($compiler)"
+    else
+        warn "the page is built with Debian's packages alone, larger and slower to start" \
+            "(scripts/setup --web installs Closure Compiler from npm)"
+    fi
 }

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The web page's tools from npm: Closure Compiler, at the versions pinned in
+# web/package.json and web/package-lock.json, installed into the project's
+# build folders (build-web-tools/), never into the system. Run, it installs
+# them unless they are there at those versions already (scripts/setup --web
+# runs it); sourced, it says where they are. Without them, or where npm
+# cannot fetch them, the page is built with Debian's packages alone: larger.
+#
+#   scripts/lib/web_tools.sh
+
+web_tools_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+web_tools_dir=${THREEPOINTS_WEB_TOOLS_DIR:-$web_tools_repo/build-web-tools}
+
+# closure_compiler: prints the installed Closure Compiler, or nothing.
+closure_compiler() {
+    local compiler=$web_tools_dir/node_modules/.bin/google-closure-compiler
+    if [[ -x $compiler ]] && cmp -s "$web_tools_repo/web/package-lock.json" "$web_tools_dir/package-lock.json"; then
+        echo "$compiler"
+    fi
+}
+
+install_web_tools() {
+    [[ -n $(closure_compiler) ]] && return 0
+    if ! command -v npm >/dev/null 2>&1; then
+        echo "web_tools: no npm (Debian: npm); the page will be built without Closure Compiler, larger" >&2
+        return 0
+    fi
+    echo "web_tools: installing Closure Compiler from npm into $web_tools_dir" >&2
+    mkdir -p "$web_tools_dir"
+    cp "$web_tools_repo/web/package.json" "$web_tools_repo/web/package-lock.json" "$web_tools_dir/"
+    local log=$web_tools_dir/npm.log
+    if ! (cd "$web_tools_dir" && npm ci --no-audit --no-fund --loglevel=error) >"$log" 2>&1 ||
+        ! "$web_tools_dir/node_modules/.bin/google-closure-compiler" --version >>"$log" 2>&1; then
+        cat "$log" >&2
+        rm -f "$web_tools_dir/package-lock.json" # not installed, so not at that version
+        echo "web_tools: npm could not install Closure Compiler; the page will be built without it, larger" >&2
+    fi
+    return 0
+}
+
+if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
+    set -euo pipefail
+    install_web_tools
+fi
