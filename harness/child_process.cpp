@@ -137,6 +137,8 @@ ChildProcess::ChildProcess(const Options &options)
     }
 
     std::vector<std::string> argv = options.argv;
+    const std::string executable =
+        options.executable.empty() ? options.argv[0] : options.executable.string();
     std::vector<std::string> environment = options.environment;
     std::vector<char *> argvPointers = cStrings(argv);
     std::vector<char *> environmentPointers = cStrings(environment);
@@ -166,7 +168,7 @@ ChildProcess::ChildProcess(const Options &options)
             if (!keep)
                 close(fd);
         }
-        execve(argvPointers[0], argvPointers.data(), environmentPointers.data());
+        execve(executable.c_str(), argvPointers.data(), environmentPointers.data());
         const int error = errno;
         [[maybe_unused]] ssize_t written = write(execReport[1], &error, sizeof error);
         _exit(127);
@@ -184,7 +186,7 @@ ChildProcess::ChildProcess(const Options &options)
         waitForExit(milliseconds(1000));
         pid_ = -1;
         std::filesystem::remove_all(captureDir_);
-        throw std::runtime_error("cannot run " + options.argv[0] + ": " + std::strerror(execError));
+        throw std::runtime_error("cannot run " + executable + ": " + std::strerror(execError));
     }
 }
 
