@@ -32,8 +32,10 @@ namespace {
 
 #if defined(THREEPOINTS_SANITIZE)
 constexpr const char *kBuild = "sanitizer";
+constexpr const char *kScriptOption = "--sanitize";
 #else
 constexpr const char *kBuild = "release";
+constexpr const char *kScriptOption = "--release";
 #endif
 
 struct UsageError : std::runtime_error {
@@ -246,7 +248,8 @@ int campaign(const Settings &settings)
                 std::ofstream(saved, std::ios::binary)
                     << "# " << verdict.substr(6) << "\n"
                     << "# vector " << it->index << " of seed " << settings.seed << ", " << kBuild
-                    << " build\n"
+                    << " build; again with: scripts/fuzz " << kScriptOption << " --replay "
+                    << std::filesystem::absolute(saved).string() << "\n"
                     << fuzz::encode(it->vector);
                 faults.push_back(saved.string() + ": " + verdict.substr(6));
             }

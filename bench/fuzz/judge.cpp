@@ -14,6 +14,9 @@
 namespace fuzz {
 namespace {
 
+constexpr const char *kSocketDir = "/tmp/.X11-unix";
+constexpr const char *kKeymapDir = "/var/lib/xkb";
+
 // What a run's names stand for.
 std::string substitute(std::string text, const std::string &placeholder, const std::string &value)
 {
@@ -89,16 +92,20 @@ bool isolate()
 {
     if (unshare(CLONE_NEWNET | CLONE_NEWNS) != 0)
         return false;
-    // Mounts made here stay here; the new /tmp hides the machine's X sockets
-    // and lock files, and the new network has only a loopback that is down.
-    // Every run's server is then :0, and Xvfb keeps its compiled keymap by
-    // display number in /var/lib/xkb: a private one there too, or parallel
-    // runs overwrite each other's.
+    // Mounts made here stay here. A /tmp/.X11-unix of its own hides the
+    // machine's X sockets, and the new network, whose loopback is down,
+    // their abstract sockets and TCP; the lock files in /tmp are shared, so
+    // that the runs' servers still take numbers of their own.
+    std::error_code ignored;
+    std::filesystem::create_directories(kSocketDir, ignored);
+    // Xvfb keeps its compiled keymaps in /var/lib/xkb, where the runs'
+    // servers would overwrite each other's: one of its own there too.
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0 ||
-        (std::filesystem::is_directory("/var/lib/xkb") &&
-         mount("tmpfs", "/var/lib/xkb", "tmpfs", MS_NOSUID | MS_NODEV, "mode=755") != 0))
-        throw std::runtime_error("in namespaces of its own, but cannot mount a /tmp of its own");
+        mount("tmpfs", kSocketDir, "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0 ||
+        (std::filesystem::is_directory(kKeymapDir) &&
+         mount("tmpfs", kKeymapDir, "tmpfs", MS_NOSUID | MS_NODEV, "mode=755") != 0))
+        throw std::runtime_error(std::string("in namespaces of its own, but cannot mount a ") +
+                                 kSocketDir + " or " + kKeymapDir + " of its own");
     return true;
 }
 

@@ -13,7 +13,7 @@
 namespace fuzz {
 
 // Puts this process in a network namespace and a mount namespace of its own,
-// with a /tmp of its own: no X server but those it starts itself can be
+// with a /tmp/.X11-unix of its own: no X server but those it starts itself can be
 // reached from it, by any name. False where the machine does not allow it.
 bool isolate();
 
