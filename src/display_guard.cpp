@@ -79,11 +79,10 @@ bool refuseDisplayWithNegativeScreen(int argc, char **argv)
     if (name == nullptr || !screenReadsNegative(name))
         return false;
     // As freeglut words its own: the program, by argv[0] where there is one.
-    if (argc > 0 && argv[0] != nullptr && *argv[0] != '\0')
-        std::fprintf(stderr, "threepoints (%s): ", argv[0]);
-    else
-        std::fprintf(stderr, "threepoints: ");
-    std::fprintf(stderr, "refusing display '%s': screen number out of range\n", name);
+    const bool named = argc > 0 && argv[0] != nullptr && *argv[0] != '\0';
+    static_cast<void>(std::fprintf(
+        stderr, "threepoints%s%s%s refusing display '%s': screen number out of range\n",
+        named ? " (" : "", named ? argv[0] : "", named ? "):" : ":", name));
     return true;
 }
 

@@ -9,8 +9,8 @@
 // DIR, for --replay. Each run is a process of its own, in network and mount
 // namespaces of its own where the machine allows it; otherwise the vectors
 // name only the run's own server. Exits 1 when there was a fault, 2 on misuse.
-#include "judge.h"
-#include "vectors.h"
+#include "bench/fuzz/judge.h"
+#include "bench/fuzz/vectors.h"
 
 #include "harness/child_process.h"
 

@@ -1,4 +1,4 @@
-#include "judge.h"
+#include "bench/fuzz/judge.h"
 
 #include "harness/expected_picture.h"
 #include "harness/xvfb_server.h"
@@ -28,11 +28,11 @@ std::string substitute(std::string text, const std::string &placeholder, const s
 
 bool hasSanitizerReport(const std::string &said)
 {
-    for (const char *marker : {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer",
-                               "runtime error:", "==ERROR:"})
-        if (said.find(marker) != std::string::npos)
-            return true;
-    return false;
+    const auto markers = {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer",
+                          "runtime error:", "==ERROR:"};
+    return std::any_of(markers.begin(), markers.end(), [&said](const char *marker) {
+        return said.find(marker) != std::string::npos;
+    });
 }
 
 // Xlib's report of an X error: a first line, then indented ones.

@@ -4,7 +4,7 @@
 #include "harness/program.h"
 #include "harness/x_client.h"
 
-#include "vectors.h"
+#include "bench/fuzz/vectors.h"
 
 #include <filesystem>
 #include <string>

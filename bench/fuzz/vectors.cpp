@@ -1,4 +1,4 @@
-#include "vectors.h"
+#include "bench/fuzz/vectors.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +34,8 @@ class Random {
     std::uint64_t state_;
 };
 
+// Made before main; a failure to allocate them ends the tool there, as it
+// should. NOLINTBEGIN(cert-err58-cpp)
 const std::string k64KiB(65536, 'A');
 
 // Display names that can reach only the run's own server, or none.
@@ -105,6 +107,7 @@ const std::vector<std::string> kFlags = {"-direct", "-indirect", "-iconic", "-gl
                                          "-sync",   "hello",     "--help",  "-v"};
 const std::vector<std::string> kOddProgramNames = {
     "", std::string(65536, 'p'), "\xff\xfe", "%s%s%n", "threepoints", "./x", "-display"};
+// NOLINTEND(cert-err58-cpp)
 
 // Without a network and a /tmp of the run's own, only the names that can
 // reach nothing but the run's own server.
