@@ -155,10 +155,13 @@ Verdict judgeRun(const Vector &vector, const std::filesystem::path &program, boo
                 names.push_back(options.argv[i + 1]);
         if (vector.display)
             names.push_back(named(*vector.display));
-        for (const auto &name : names)
-            if (!fuzz::reachesOnlyOwnServer(name, std::stoul(number)))
-                throw std::runtime_error("without namespaces of its own, the display name '" +
-                                         name.substr(0, 100) + "' might reach another server");
+        const unsigned long own = std::stoul(number);
+        const auto stray = std::find_if(names.begin(), names.end(), [own](const std::string &name) {
+            return !fuzz::reachesOnlyOwnServer(name, own);
+        });
+        if (stray != names.end())
+            throw std::runtime_error("without namespaces of its own, the display name '" +
+                                     stray->substr(0, 100) + "' might reach another server");
     }
     if (vector.display)
         options.environment.push_back("DISPLAY=" + named(*vector.display));

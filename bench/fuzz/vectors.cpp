@@ -1,7 +1,9 @@
 #include "bench/fuzz/vectors.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -238,12 +240,14 @@ Vector generate(std::uint64_t seed, std::uint64_t index, bool isolated)
             break;
         case 2: {
             std::vector<std::string> names;
-            for (const auto &name : kOddDisplays)
-                if (((family == "64k-word" && name.size() >= 65536) ||
-                     (family == "not-utf8" &&
-                      name.find_first_of("\x80\xfe\xff") != std::string::npos) ||
-                     (family == "format-string" && name.find('%') != std::string::npos)))
-                    names.push_back(name);
+            std::copy_if(kOddDisplays.begin(), kOddDisplays.end(), std::back_inserter(names),
+                         [&family](const std::string &name) {
+                             return (family == "64k-word" && name.size() >= 65536) ||
+                                    (family == "not-utf8" &&
+                                     name.find_first_of("\x80\xfe\xff") != std::string::npos) ||
+                                    (family == "format-string" &&
+                                     name.find('%') != std::string::npos);
+                         });
             tried = {"-display", random.pick(reachable(names, isolated))};
             break;
         }
