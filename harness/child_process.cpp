@@ -147,6 +147,8 @@ ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
     }
 
     std::vector<std::string> argv = options.argv;
+    const std::string executable =
+        options.executable.empty() ? options.argv[0] : options.executable.string();
     std::vector<std::string> environment = options.environment;
     environment.push_back(std::string(kMarkVariable) + "=" + mark_);
     std::vector<char *> argvPointers = cStrings(argv);
@@ -177,7 +179,7 @@ ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
             if (!keep)
                 close(fd);
         }
-        execve(argvPointers[0], argvPointers.data(), environmentPointers.data());
+        execve(executable.c_str(), argvPointers.data(), environmentPointers.data());
         const int error = errno;
         [[maybe_unused]] ssize_t written = write(execReport[1], &error, sizeof error);
         _exit(127);
@@ -195,7 +197,7 @@ ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
         waitForExit(milliseconds(1000));
         pid_ = -1;
         std::filesystem::remove_all(captureDir_);
-        throw std::runtime_error("cannot run " + options.argv[0] + ": " + std::strerror(execError));
+        throw std::runtime_error("cannot run " + executable + ": " + std::strerror(execError));
     }
 #if defined(SYS_pidfd_open)
     exitNotice_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));

@@ -34,7 +34,8 @@ struct ExitStatus {
 class ChildProcess {
   public:
     struct Options {
-        std::vector<std::string> argv; // argv[0] is the path of the executable
+        std::vector<std::string> argv;    // argv[0] is the path of the executable
+        std::filesystem::path executable; // when not empty, run instead of argv[0]
         std::vector<std::string> environment;
         std::vector<std::pair<int, int>> inheritedFds; // (fd here, fd in the child)
     };
