@@ -1,3 +1,7 @@
+// The command line as users give it: GLUT's own options and words nobody
+// knows leave the window and its picture exactly as they are; -gldebug finds
+// no OpenGL error in many paints; -display names the server; and the command
+// lines on which GLUT gives up end with its message before any window.
 #include "cases.h"
 #include "program_fixture.h"
 

@@ -1,3 +1,7 @@
+// Display names through -display and through DISPLAY: those whose screen
+// number the X libraries would read as negative are refused by the program
+// itself, before glutInit, with one line and status 1; every other name, good
+// or bad, goes to GLUT as before.
 #include "cases.h"
 #include "program_fixture.h"
 

@@ -1,3 +1,5 @@
+// One run from start to close as a user lives it: the picture, a resize, an
+// uncovering, and silence with status 0 when the window is closed.
 #include "program_fixture.h"
 
 namespace {

@@ -1,3 +1,6 @@
+// The pixels of the window: the exact picture at the first size, stretched
+// over the window after resizes of every shape, painted afresh at each size
+// and after being covered and uncovered.
 #include "cases.h"
 #include "program_fixture.h"
 

@@ -1,3 +1,6 @@
+// The window the program makes: one, titled "my first attemp", 640x480 at
+// (100, 150), asked for as the user's, single-buffered RGBA, and painted only
+// when something asks it to.
 #include "program_fixture.h"
 
 namespace {
