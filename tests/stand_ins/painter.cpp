@@ -2,7 +2,8 @@
 // another rhythm, for the harness's judgement of when a picture has settled:
 //
 //   painter late    each paint half a second after it was asked for, and then
-//                   twice in a row: a wrong frame, then the picture
+//                   twice in a row: a wrong frame (the picture on blue), then
+//                   the picture
 //   painter every   the picture again every 600 ms, asked or not: it settles
 //                   between paints
 //   painter idle    the picture again whenever GLUT is idle, burning a core
@@ -14,11 +15,12 @@
 
 namespace {
 
+// The wrong frame is the picture on blue, so that both frames take the same
+// path through the driver and the right one follows at once.
 void paintWrongThenRight(int /*unused*/)
 {
     glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glFlush();
+    displayScene();
     initDrawingState();
     displayScene();
 }
