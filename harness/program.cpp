@@ -91,6 +91,9 @@ Image settledPicture(XClient &x, WindowId window, milliseconds budget, Clock::ti
         throw std::runtime_error("the window was not painted within " + seconds(budget) + " (" +
                                  std::to_string(x.paintsSoFar(window)) +
                                  " paint(s) before it was last asked to paint)");
+    case XClient::Settling::PaintedInPart:
+        throw std::runtime_error("the window was painted only in part within " + seconds(budget) +
+                                 ", never all of it at its size");
     case XClient::Settling::StillPainting:
         throw std::runtime_error("the window kept changing: it was never still for " +
                                  std::to_string(kQuietSpell.count()) + " ms");

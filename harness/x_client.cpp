@@ -282,10 +282,13 @@ void XClient::handle(const void *raw)
         // need a subtraction after each, and lose a paint that comes before
         // the subtraction does.)
         const auto &damage = reinterpret_cast<const XDamageNotifyEvent &>(event);
-        if (const auto watch = watched_.find(damage.drawable);
-            watch != watched_.end() && damage.more == False) {
-            ++watch->second.paints;
-            watch->second.lastPaint = Clock::now();
+        if (const auto watch = watched_.find(damage.drawable); watch != watched_.end()) {
+            watch->second.painted(damage.area.x, damage.area.y, damage.area.width,
+                                  damage.area.height);
+            if (damage.more == False) {
+                ++watch->second.paints;
+                watch->second.lastPaint = Clock::now();
+            }
         }
         return;
     }
@@ -308,7 +311,7 @@ void XClient::handle(const void *raw)
             if (event.xconfigure.width != paint.width || event.xconfigure.height != paint.height) {
                 paint.width = event.xconfigure.width;
                 paint.height = event.xconfigure.height;
-                paint.paintsAtMark = paint.paints; // a picture of the new size must come
+                paint.mark(); // a picture of the new size must come
             }
         }
         break;
@@ -396,7 +399,7 @@ void XClient::askForRepaint(WindowId window)
     sync();
     handleQueuedEvents();
     if (const auto watch = watched_.find(window); watch != watched_.end())
-        watch->second.paintsAtMark = watch->second.paints;
+        watch->second.mark();
     withoutErrors([&] { XSendEvent(display_, window, False, ExposureMask, &expose); });
 }
 
@@ -409,9 +412,12 @@ XClient::Settling XClient::waitForSettledPaint(WindowId window, milliseconds qui
         if (watch == watched_.end())
             return Settling::NotPainted; // gone, or never watched
         const PaintWatch &paint = watch->second;
+        // Only a paint of the whole window is a picture: a program whose
+        // driver has not yet seen a resize paints the old size first.
         const bool painted = paint.paints > paint.paintsAtMark;
+        const bool whole = painted && paint.paintedWhole();
         const auto now = Clock::now();
-        if (painted && now - paint.lastPaint >= quiet)
+        if (whole && now - paint.lastPaint >= quiet)
             return Settling::Settled;
         // A program paints each picture once or twice; one that has painted
         // this often without a pause is not going to settle.
@@ -419,8 +425,10 @@ XClient::Settling XClient::waitForSettledPaint(WindowId window, milliseconds qui
         if (paint.paints - paint.paintsAtMark > kPaintsWithoutPause)
             return Settling::StillPainting;
         if (now >= deadline)
-            return painted ? Settling::StillPainting : Settling::NotPainted;
-        const auto until = painted ? std::min(deadline, paint.lastPaint + quiet) : deadline;
+            return !painted ? Settling::NotPainted
+                   : whole  ? Settling::StillPainting
+                            : Settling::PaintedInPart;
+        const auto until = whole ? std::min(deadline, paint.lastPaint + quiet) : deadline;
         if (waitForNews(until, alsoWakeOn) && alsoWakeOn >= 0) {
             pollfd woken{alsoWakeOn, POLLIN, 0};
             if (poll(&woken, 1, 0) > 0)
@@ -429,6 +437,21 @@ XClient::Settling XClient::waitForSettledPaint(WindowId window, milliseconds qui
         if (interrupted() != 0)
             return painted ? Settling::StillPainting : Settling::NotPainted;
     }
+}
+
+void XClient::PaintWatch::painted(int x, int y, int w, int h)
+{
+    if (paintedRight <= paintedLeft || paintedBottom <= paintedTop) {
+        paintedLeft = x;
+        paintedTop = y;
+        paintedRight = x + w;
+        paintedBottom = y + h;
+        return;
+    }
+    paintedLeft = std::min(paintedLeft, x);
+    paintedTop = std::min(paintedTop, y);
+    paintedRight = std::max(paintedRight, x + w);
+    paintedBottom = std::max(paintedBottom, y + h);
 }
 
 long XClient::paintsSoFar(WindowId window) const
@@ -697,7 +720,7 @@ void XClient::destroy(WindowId window)
 {
     withoutErrors([&] { XDestroyWindow(display_, window); });
     for (auto &[watchedWindow, paint] : watched_)
-        paint.paintsAtMark = paint.paints;
+        paint.mark();
 }
 
 } // namespace harness

@@ -100,8 +100,9 @@ class XClient {
     void askForRepaint(WindowId window);
     // How a wait for a watched window's painting ended.
     enum class Settling {
-        Settled,       // painted since the mark, then no change for the quiet spell
+        Settled,       // painted whole since the mark, then no change for the quiet spell
         NotPainted,    // no paint since the mark before the deadline
+        PaintedInPart, // painted since the mark, but never the whole window
         StillPainting, // painted, but never quiet for the spell: a hundred paints
                        // without a pause, or the deadline
         Woken,         // `alsoWakeOn` became readable
@@ -188,6 +189,20 @@ class XClient {
         Clock::time_point lastPaint;
         int width = 0;
         int height = 0;
+        // What the paints since the mark have covered, as a bounding box.
+        int paintedLeft = 0, paintedTop = 0, paintedRight = 0, paintedBottom = 0;
+
+        void mark()
+        {
+            paintsAtMark = paints;
+            paintedLeft = paintedTop = paintedRight = paintedBottom = 0;
+        }
+        void painted(int x, int y, int w, int h);
+        bool paintedWhole() const
+        {
+            return paintedLeft <= 0 && paintedTop <= 0 && paintedRight >= width &&
+                   paintedBottom >= height;
+        }
     };
 
     _XDisplay *display_ = nullptr;
