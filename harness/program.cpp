@@ -39,7 +39,8 @@ std::vector<std::string> sanitizerEnvironment()
 std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch)
 {
     ChildProcess::Options options;
-    options.argv.push_back(launch.binary.string());
+    options.executable = launch.binary;
+    options.argv.push_back(launch.name.value_or(launch.binary.string()));
     options.argv.insert(options.argv.end(), launch.arguments.begin(), launch.arguments.end());
     if (launch.display)
         options.environment.push_back("DISPLAY=" + *launch.display);

@@ -30,6 +30,7 @@ struct ProgramLaunch {
     std::vector<std::string> arguments;
     std::optional<std::string> display; // DISPLAY; left unset when empty
     std::vector<std::string> extraEnvironment;
+    std::optional<std::string> name{}; // argv[0]; the binary's path when unset
 };
 
 // In a sanitizer build, the settings that the program's sanitizer runtimes

@@ -156,6 +156,21 @@ std::optional<WindowId> XClient::topLevelAncestor(WindowId window)
     }
 }
 
+std::vector<WindowId> XClient::childWindows(WindowId window)
+{
+    Window rootReturn = None, parent = None;
+    Window *listed = nullptr;
+    unsigned int count = 0;
+    bool queried = false;
+    if (!withoutErrors([&] {
+            queried = XQueryTree(display_, window, &rootReturn, &parent, &listed, &count) != 0;
+        }) ||
+        !queried)
+        return {}; // gone meanwhile
+    std::unique_ptr<Window, XFreeDeleter> owned(listed);
+    return {listed, listed + count};
+}
+
 std::vector<WindowId> XClient::findWindows(const std::string &title)
 {
     std::vector<WindowId> found;
@@ -163,17 +178,8 @@ std::vector<WindowId> XClient::findWindows(const std::string &title)
     while (!pending.empty()) {
         const Window window = pending.back();
         pending.pop_back();
-        Window rootReturn = None, parent = None;
-        Window *children = nullptr;
-        unsigned int count = 0;
-        bool listed = false;
-        if (!withoutErrors([&] {
-                listed = XQueryTree(display_, window, &rootReturn, &parent, &children, &count) != 0;
-            }) ||
-            !listed)
-            continue; // gone meanwhile
-        std::unique_ptr<Window, XFreeDeleter> owned(children);
-        pending.insert(pending.end(), children, children + count);
+        const auto inside = childWindows(window);
+        pending.insert(pending.end(), inside.begin(), inside.end());
         if (window != root() && this->title(window) == title)
             found.push_back(window);
     }
@@ -205,13 +211,13 @@ std::vector<WindowId> XClient::windowsOf(const std::vector<pid_t> &processes)
     std::vector<WindowId> found;
     // The X-Resource extension tells which process's connection made a
     // window: the server reads it off the socket, whatever the client says.
-    auto madeByOne = [&](Window window) {
-        XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+    auto madeByOne = [&](WindowId window) {
+        XResClientIdSpec client{window, XRES_CLIENT_ID_PID_MASK};
         long count = 0;
         XResClientIdValue *values = nullptr;
         Status status = 0;
         if (!withoutErrors(
-                [&] { status = XResQueryClientIds(display_, 1, &spec, &count, &values); }) ||
+                [&] { status = XResQueryClientIds(display_, 1, &client, &count, &values); }) ||
             status != Success)
             return false;
         bool found = false;
@@ -223,10 +229,10 @@ std::vector<WindowId> XClient::windowsOf(const std::vector<pid_t> &processes)
         return found;
     };
     // Breadth first, so that the outermost of a process's windows comes first.
-    std::vector<Window> level{root()};
+    std::vector<WindowId> level{root()};
     while (!level.empty()) {
-        std::vector<Window> next;
-        for (const Window window : level) {
+        std::vector<WindowId> next;
+        for (const WindowId window : level) {
             if (window != root() && madeByOne(window)) {
                 // Override-redirect windows are a toolkit's helpers (menus,
                 // input method windows, Wine's off-screen ones), not the
@@ -237,18 +243,8 @@ std::vector<WindowId> XClient::windowsOf(const std::vector<pid_t> &processes)
                     found.push_back(window);
                 continue; // its own children are its inner parts, not other windows
             }
-            Window rootReturn = None, parent = None;
-            Window *children = nullptr;
-            unsigned int count = 0;
-            bool listed = false;
-            if (!withoutErrors([&] {
-                    listed =
-                        XQueryTree(display_, window, &rootReturn, &parent, &children, &count) != 0;
-                }) ||
-                !listed)
-                continue; // gone meanwhile
-            std::unique_ptr<Window, XFreeDeleter> owned(children);
-            next.insert(next.end(), children, children + count);
+            const auto inside = childWindows(window);
+            next.insert(next.end(), inside.begin(), inside.end());
         }
         level = std::move(next);
     }
@@ -265,12 +261,12 @@ std::optional<WindowId> XClient::viewableWindowOf(const std::vector<pid_t> &proc
 
 void XClient::followWindowTree()
 {
-    if (followingRoot_)
+    if (followingTree_)
         return;
     // The root's properties too: a window manager announces itself there.
     XSelectInput(display_, root(), SubstructureNotifyMask | PropertyChangeMask);
     sync();
-    followingRoot_ = true;
+    followingTree_ = true;
 }
 
 void XClient::handle(const void *raw)
@@ -368,15 +364,16 @@ bool XClient::watchPaints(WindowId window)
 
 bool XClient::startWatch(WindowId window)
 {
-    PaintWatch watch;
+    // The Damage lives as long as the window or this connection.
     if (!withoutErrors([&] {
             XSelectInput(display_, window, StructureNotifyMask | PropertyChangeMask);
-            watch.damage = XDamageCreate(display_, window, XDamageReportRawRectangles);
+            XDamageCreate(display_, window, XDamageReportRawRectangles);
         }))
         return false;
     const auto place = geometry(window);
     if (!place)
         return false;
+    PaintWatch watch;
     watch.width = place->width;
     watch.height = place->height;
     watched_[window] = watch;
@@ -471,29 +468,19 @@ std::optional<Clock::time_point> XClient::lastPaint(WindowId window) const
 long XClient::countPaints(WindowId window, milliseconds period)
 {
     handleQueuedEvents();
-    auto paintsNow = [&] {
-        const auto watch = watched_.find(window);
-        return watch == watched_.end() ? 0L : watch->second.paints;
-    };
-    const long before = paintsNow();
+    const long before = paintsSoFar(window);
     const auto end = Clock::now() + period;
     while (waitForNews(end)) {
     }
-    return paintsNow() - before;
+    return paintsSoFar(window) - before;
 }
 
 std::vector<WindowId> XClient::mappedTopLevelWindows()
 {
-    Window rootReturn = None, parent = None;
-    Window *children = nullptr;
-    unsigned int count = 0;
     std::vector<WindowId> mapped;
-    if (XQueryTree(display_, root(), &rootReturn, &parent, &children, &count) == 0)
-        return mapped;
-    std::unique_ptr<Window, XFreeDeleter> owned(children);
-    for (unsigned int i = 0; i < count; ++i)
-        if (const auto place = geometry(children[i]); place && place->viewable)
-            mapped.push_back(children[i]);
+    for (const WindowId window : childWindows(root()))
+        if (const auto place = geometry(window); place && place->viewable)
+            mapped.push_back(window);
     return mapped;
 }
 

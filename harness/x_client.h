@@ -175,6 +175,8 @@ class XClient {
     void sendClientMessage(WindowId to, long mask, WindowId about, const char *type, long first,
                            long second);
 
+    // The window's children, in stacking order; none when it is gone.
+    std::vector<WindowId> childWindows(WindowId window);
     // Selects a window's news and counts its paints; false when it is gone.
     bool startWatch(WindowId window);
     // Takes note of one event of the server's.
@@ -183,7 +185,6 @@ class XClient {
     bool handleQueuedEvents();
 
     struct PaintWatch {
-        unsigned long damage = 0; // the Damage extension's Damage
         long paints = 0;
         long paintsAtMark = 0;
         Clock::time_point lastPaint;
@@ -207,7 +208,7 @@ class XClient {
 
     _XDisplay *display_ = nullptr;
     int damageEventBase_ = -1; // -1: the server has no Damage extension
-    bool followingRoot_ = false;
+    bool followingTree_ = false;
     bool watchingNewWindows_ = false;
     std::vector<WindowId> created_;
     std::map<WindowId, PaintWatch> watched_;

@@ -1,7 +1,7 @@
 #include "bench/fuzz/judge.h"
 
 #include "harness/expected_picture.h"
-#include "harness/renderer.h"
+#include "harness/program.h"
 #include "harness/xvfb_server.h"
 
 #include <algorithm>
@@ -146,18 +146,20 @@ Verdict judgeRun(const Vector &vector, const std::filesystem::path &program, boo
     const auto named = [&](const std::string &text) { return substitute(text, "{n}", number); };
 
     const std::string programName = substitute(vector.programName, "{program}", program.string());
-    harness::ChildProcess::Options options;
-    options.executable = program;
-    options.argv.push_back(programName);
+    harness::ProgramLaunch launch;
+    launch.binary = program;
+    launch.name = programName;
     for (const auto &argument : vector.arguments)
-        options.argv.push_back(named(argument));
+        launch.arguments.push_back(named(argument));
+    if (vector.display)
+        launch.display = named(*vector.display);
     if (!isolated) {
         std::vector<std::string> names;
-        for (std::size_t i = 1; i + 1 < options.argv.size(); ++i)
-            if (options.argv[i] == "-display")
-                names.push_back(options.argv[i + 1]);
-        if (vector.display)
-            names.push_back(named(*vector.display));
+        for (std::size_t i = 0; i + 1 < launch.arguments.size(); ++i)
+            if (launch.arguments[i] == "-display")
+                names.push_back(launch.arguments[i + 1]);
+        if (launch.display)
+            names.push_back(*launch.display);
         const unsigned long own = std::stoul(number);
         const auto stray = std::find_if(names.begin(), names.end(), [own](const std::string &name) {
             return !fuzz::reachesOnlyOwnServer(name, own);
@@ -166,14 +168,10 @@ Verdict judgeRun(const Vector &vector, const std::filesystem::path &program, boo
             throw std::runtime_error("without namespaces of its own, the display name '" +
                                      stray->substr(0, 100) + "' might reach another server");
     }
-    if (vector.display)
-        options.environment.push_back("DISPLAY=" + named(*vector.display));
-    options.environment.emplace_back(harness::kNoShaderCache);
-    const auto sanitizer = harness::sanitizerEnvironment();
-    options.environment.insert(options.environment.end(), sanitizer.begin(), sanitizer.end());
 
     harness::XClient x(server.displayName());
-    harness::ChildProcess run(options);
+    const auto started = harness::startProgram(launch);
+    harness::ChildProcess &run = *started;
 
     std::optional<harness::FirstPicture> first;
     try {
