@@ -12,15 +12,16 @@
 //   a hand-written WebGL page (bench/web/floor.html), launched in turn.
 #include "bench/measures.h"
 
-#include "bench/statistics/statistics.h"
-#include "harness/child_process.h"
-#include "harness/expected_picture.h"
-#include "harness/image.h"
-#include "harness/proc.h"
-#include "harness/program.h"
-#include "harness/renderer.h"
-#include "harness/x_client.h"
-#include "harness/xvfb_server.h"
+#include "bench/statistics.h"
+#include "expected/expected_picture.h"
+#include "expected/expected_window.h"
+#include "xautomation/child_process.h"
+#include "xautomation/image.h"
+#include "xautomation/proc.h"
+#include "xautomation/program.h"
+#include "xautomation/renderer.h"
+#include "xautomation/x_client.h"
+#include "xautomation/xvfb_server.h"
 
 #include <nlohmann/json.hpp>
 
@@ -50,8 +51,8 @@ Settings quickSettings()
     settings.pairs = 3;
     settings.memoryRuns = 1;
     settings.resizes = 4;
-    settings.idle = harness::milliseconds(500);
-    settings.longIdle = harness::milliseconds(0);
+    settings.idle = xautomation::milliseconds(500);
+    settings.longIdle = xautomation::milliseconds(0);
     settings.repaintMinTime = "0.02";
     settings.repaintRepetitions = 2;
     settings.webPairs = 3;
@@ -61,11 +62,11 @@ Settings quickSettings()
 
 namespace {
 
-using harness::milliseconds;
+using xautomation::milliseconds;
 
 constexpr milliseconds kBudget(30000);
 
-double millisecondsBetween(harness::Clock::time_point from, harness::Clock::time_point to)
+double millisecondsBetween(xautomation::Clock::time_point from, xautomation::Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
@@ -85,7 +86,7 @@ struct Subject {
 // warm-ups warm it as a user's earlier runs would.
 class Scratch {
   public:
-    Scratch() : directory_(harness::makeTemporaryDirectory("threepoints-bench")) {}
+    Scratch() : directory_(xautomation::makeTemporaryDirectory("threepoints-bench")) {}
     ~Scratch() { std::filesystem::remove_all(directory_); }
     Scratch(const Scratch &) = delete;
     Scratch &operator=(const Scratch &) = delete;
@@ -107,12 +108,12 @@ double timeToFirstFrame(const Subject &subject, const std::string &display, cons
 {
     const auto stamp = scratch.path() / "first-frame";
     std::filesystem::remove(stamp);
-    harness::ChildProcess::Options options;
+    xautomation::ChildProcess::Options options;
     options.argv = {subject.binary};
     options.environment = scratch.environment(display);
     options.environment.push_back(std::string("LD_PRELOAD=") + FIRST_FRAME_SHIM);
     options.environment.push_back("THREEPOINTS_FIRST_FRAME_STAMP=" + stamp.string());
-    harness::ChildProcess process(options);
+    xautomation::ChildProcess process(options);
     const auto status = process.waitForExit(kBudget);
     if (!status || !status->exitedWith(0))
         throw std::runtime_error(std::string(subject.name) +
@@ -121,13 +122,13 @@ double timeToFirstFrame(const Subject &subject, const std::string &display, cons
     long long endNanoseconds = 0;
     if (!(in >> endNanoseconds))
         throw std::runtime_error(std::string(subject.name) + " left no first-frame stamp");
-    const auto end = harness::Clock::time_point(std::chrono::nanoseconds(endNanoseconds));
+    const auto end = xautomation::Clock::time_point(std::chrono::nanoseconds(endNanoseconds));
     return millisecondsBetween(process.startedAt(), end);
 }
 
 StartUp measureStartUp(const Settings &settings, const Subject &program, const Subject &floor)
 {
-    harness::XvfbServer server;
+    xautomation::XvfbServer server;
     Scratch scratch;
     for (int i = 0; i < settings.warmUps; ++i) {
         timeToFirstFrame(program, server.displayName(), scratch);
@@ -148,14 +149,15 @@ class Shown {
     Shown(const Subject &subject, const Scratch &scratch)
         : name_(subject.name), x_(server_.displayName())
     {
-        harness::ChildProcess::Options options;
+        xautomation::ChildProcess::Options options;
         options.argv = {subject.binary};
         options.environment = scratch.environment(server_.displayName());
-        process_ = std::make_unique<harness::ChildProcess>(options);
-        const auto first = harness::waitForFirstPicture(x_, *process_, kBudget);
+        process_ = std::make_unique<xautomation::ChildProcess>(options);
+        const auto first = xautomation::waitForFirstPicture(x_, *process_, kBudget);
         window_ = first.window;
-        const auto difference = harness::describeDifference(
-            first.picture, harness::expectedPicture(harness::kWindowWidth, harness::kWindowHeight));
+        const auto difference = xautomation::describeDifference(
+            first.picture,
+            threepoints::expectedPicture(threepoints::kWindowWidth, threepoints::kWindowHeight));
         if (!difference.empty())
             throw std::runtime_error(name_ + " did not show its picture: " + difference);
     }
@@ -163,14 +165,14 @@ class Shown {
     Shown(const Shown &) = delete;
     Shown &operator=(const Shown &) = delete;
 
-    harness::XClient &x() { return x_; }
-    harness::WindowId window() const { return window_; }
+    xautomation::XClient &x() { return x_; }
+    xautomation::WindowId window() const { return window_; }
 
     // What the kernel counts for it so far; throws when it has gone, as its
     // counters would then say nothing of it.
-    harness::ProcessCounters counters() const
+    xautomation::ProcessCounters counters() const
     {
-        const auto counters = harness::readCounters(process_->pid());
+        const auto counters = xautomation::readCounters(process_->pid());
         if (counters.cpuTicks < 0)
             throw std::runtime_error(name_ + " ended while it was measured");
         return counters;
@@ -178,10 +180,10 @@ class Shown {
 
   private:
     std::string name_;
-    harness::XvfbServer server_;
-    harness::XClient x_;
-    std::unique_ptr<harness::ChildProcess> process_;
-    harness::WindowId window_ = harness::kNoWindow;
+    xautomation::XvfbServer server_;
+    xautomation::XClient x_;
+    std::unique_ptr<xautomation::ChildProcess> process_;
+    xautomation::WindowId window_ = xautomation::kNoWindow;
 };
 
 // Idle cost and peak memory, and the latency of resizes, of one subject.
@@ -207,11 +209,11 @@ Running measureRunning(const Settings &settings, const Subject &subject, unsigne
                 const auto [width, height] = sizes[i % 4];
                 // From the request to the paint that the picture settled on,
                 // which is then checked.
-                const auto start = harness::Clock::now();
+                const auto start = xautomation::Clock::now();
                 shown.x().resize(shown.window(), width, height);
                 const auto picture =
-                    harness::waitForSettledPicture(shown.x(), shown.window(), kBudget);
-                if (!(picture == harness::expectedPicture(width, height)))
+                    xautomation::waitForSettledPicture(shown.x(), shown.window(), kBudget);
+                if (!(picture == threepoints::expectedPicture(width, height)))
                     throw std::runtime_error(std::string(subject.name) +
                                              " did not show its picture at " +
                                              std::to_string(width) + "x" + std::to_string(height));
@@ -253,15 +255,15 @@ std::optional<LongIdle> measureLongIdle(const Settings &settings, const Subject 
 
 Repaint measureRepaint(const Settings &settings)
 {
-    harness::ChildProcess::Options options;
+    xautomation::ChildProcess::Options options;
     options.argv = {REPAINT_BENCH,
                     "--benchmark_format=json",
                     std::string("--benchmark_min_time=") + settings.repaintMinTime,
                     "--benchmark_repetitions=" + std::to_string(settings.repaintRepetitions),
                     "--benchmark_enable_random_interleaving=true",
                     "--benchmark_report_aggregates_only=true"};
-    options.environment = {harness::kNoShaderCache};
-    const auto result = harness::runToEnd(options, milliseconds(600000));
+    options.environment = {xautomation::kNoShaderCache};
+    const auto result = xautomation::runToEnd(options, milliseconds(600000));
     if (!result.status.exitedWith(0))
         throw std::runtime_error("repaint_bench failed: " + result.error);
     const auto report = nlohmann::json::parse(result.output);
@@ -307,12 +309,12 @@ std::optional<WebPages> measureWebPages(const Settings &settings)
         return std::nullopt;
     const Scratch scratch;
     const char *path = std::getenv("PATH");
-    harness::ChildProcess::Options options;
+    xautomation::ChildProcess::Options options;
     options.environment = {std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")};
-    options.argv = {harness::requireOnPath("node", "nodejs").string(),
+    options.argv = {xautomation::requireOnPath("node", "nodejs").string(),
                     WEB_FIRST_FRAME,
                     "--title",
-                    harness::kWindowTitle,
+                    threepoints::kWindowTitle,
                     "--out",
                     scratch.path().string(),
                     "--pairs",
@@ -321,7 +323,7 @@ std::optional<WebPages> measureWebPages(const Settings &settings)
                     std::to_string(settings.webWarmUps),
                     WEB_PAGE,
                     WEB_FLOOR_PAGE};
-    const auto result = harness::runToEnd(options, milliseconds(900000));
+    const auto result = xautomation::runToEnd(options, milliseconds(900000));
     if (!result.status.exitedWith(0))
         throw std::runtime_error("timing the web pages failed: " + result.error);
 
@@ -329,7 +331,8 @@ std::optional<WebPages> measureWebPages(const Settings &settings)
     std::map<int, std::pair<double, double>> firstFrames, drawn;
     WebPages web;
     web.pairs = settings.webPairs;
-    const auto expected = harness::expectedPicture(harness::kWindowWidth, harness::kWindowHeight);
+    const auto expected =
+        threepoints::expectedPicture(threepoints::kWindowWidth, threepoints::kWindowHeight);
     std::istringstream lines(result.output);
     std::string text;
     while (std::getline(lines, text)) {
@@ -345,9 +348,9 @@ std::optional<WebPages> measureWebPages(const Settings &settings)
         }
         const int run = record.at("run").get<int>();
         // A time counts only where the picture was the right one.
-        const auto difference = harness::describeDifference(
-            harness::readRgb(record.at("pixels").get<std::string>(), record.at("width").get<int>(),
-                             record.at("height").get<int>()),
+        const auto difference = xautomation::describeDifference(
+            xautomation::readRgb(record.at("pixels").get<std::string>(),
+                                 record.at("width").get<int>(), record.at("height").get<int>()),
             expected);
         if (!difference.empty())
             throw std::runtime_error(std::string(name) + " showed the wrong picture in run " +
@@ -385,7 +388,7 @@ Results measureAll(const Settings &settings)
     const Subject floor{"bare_glx", BARE_GLX_BINARY};
 
     Results results;
-    results.machine = harness::machineDescription();
+    results.machine = xautomation::machineDescription();
     std::cerr << "bench: start-up (" << settings.pairs << " pairs)\n";
     results.startUp = measureStartUp(settings, program, floor);
     std::cerr << "bench: idle, memory and resizes\n";
@@ -404,8 +407,8 @@ Results measureAll(const Settings &settings)
         std::cerr << "bench: the web page (" << settings.webPairs << " pairs)\n";
     results.web = measureWebPages(settings);
     {
-        const harness::XvfbServer server;
-        results.renderer = harness::rendererOn(server.displayName());
+        const xautomation::XvfbServer server;
+        results.renderer = xautomation::rendererOn(server.displayName());
     }
     return results;
 }

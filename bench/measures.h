@@ -1,7 +1,7 @@
 #ifndef THREEPOINTS_BENCH_MEASURES_H
 #define THREEPOINTS_BENCH_MEASURES_H
 
-#include "harness/deadline.h"
+#include "xautomation/deadline.h"
 
 #include <cmath>
 #include <map>
@@ -17,11 +17,11 @@ struct Settings {
     int pairs = 30;
     int memoryRuns = 3;
     int resizes = 40;
-    harness::milliseconds idle{3000};
-    harness::milliseconds longIdle{40000}; // longer than GLUT's longest sleep; 0 to skip
-    const char *repaintMinTime = "0.2";    // seconds for each repaint benchmark
-    int repaintRepetitions = 20;           // interleaved at random; medians reported
-    int webPairs = 30;                     // launches of each web page, in turn
+    xautomation::milliseconds idle{3000};
+    xautomation::milliseconds longIdle{40000}; // longer than GLUT's longest sleep; 0 to skip
+    const char *repaintMinTime = "0.2";        // seconds for each repaint benchmark
+    int repaintRepetitions = 20;               // interleaved at random; medians reported
+    int webPairs = 30;                         // launches of each web page, in turn
     int webWarmUps = 2;
 };
 

@@ -5,9 +5,9 @@
 // own on a private Xvfb, set up as the program sets up its one window.
 //
 // A Google Benchmark program: the usual --benchmark_* options apply.
-#include "harness/glut_display.h"
-#include "harness/x_client.h"
 #include "scene.h"
+#include "xautomation/glut_display.h"
+#include "xautomation/x_client.h"
 
 #include <GL/glut.h>
 #if __has_include(<GL/freeglut_ext.h>)
@@ -122,9 +122,9 @@ void registerBenchmarks()
 // Waits until the server shows every window of this process, as the
 // program's is shown before it paints; false when they are not shown within
 // the budget.
-bool waitUntilShown(harness::XClient &x, size_t windows)
+bool waitUntilShown(xautomation::XClient &x, size_t windows)
 {
-    const auto deadline = harness::Clock::now() + harness::milliseconds(15000);
+    const auto deadline = xautomation::Clock::now() + xautomation::milliseconds(15000);
     for (;;) {
         size_t shown = 0;
         for (const auto window : x.windowsOf({getpid()}))
@@ -145,17 +145,17 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
 
-    harness::XvfbServer::Options screen;
+    xautomation::XvfbServer::Options screen;
     screen.width = 4096;
     screen.height = 2304;
-    std::unique_ptr<harness::GlutDisplay> glut;
+    std::unique_ptr<xautomation::GlutDisplay> glut;
     try {
-        glut = std::make_unique<harness::GlutDisplay>("repaint_bench", screen);
+        glut = std::make_unique<xautomation::GlutDisplay>("repaint_bench", screen);
     } catch (const std::exception &error) {
         std::cerr << "repaint_bench: " << error.what() << "\n";
         return 1;
     }
-    harness::XClient x(glut->displayName());
+    xautomation::XClient x(glut->displayName());
     x.followWindowTree();
     glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
     for (const auto &size : kSizes) {

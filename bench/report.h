@@ -2,7 +2,7 @@
 #define THREEPOINTS_BENCH_REPORT_H
 
 #include "bench/measures.h"
-#include "bench/statistics/statistics.h"
+#include "bench/statistics.h"
 
 #include <cmath>
 #include <optional>

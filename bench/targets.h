@@ -1,7 +1,7 @@
 #ifndef THREEPOINTS_BENCH_TARGETS_H
 #define THREEPOINTS_BENCH_TARGETS_H
 
-#include "bench/statistics/statistics.h"
+#include "bench/statistics.h"
 
 // What threepoints must come to against its floors, each stated here alone:
 // the table, the JSON and the verdicts all read them from here.

@@ -1,6 +1,6 @@
 // The statistics that the benchmarks' verdicts rest on, on small samples
 // worked out by hand.
-#include "bench/statistics/statistics.h"
+#include "bench/statistics.h"
 #include "cases.h"
 
 #include <gtest/gtest.h>

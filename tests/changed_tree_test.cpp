@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr harness::milliseconds kBuildBudget(240000); // configures and builds the copy
+constexpr xautomation::milliseconds kBuildBudget(240000); // configures and builds the copy
 
 std::string readText(const std::filesystem::path &path)
 {
@@ -47,35 +47,35 @@ class ChangedTree : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(copy_); }
 
-    harness::Completed runScript(const std::string &script,
-                                 const std::vector<std::string> &arguments)
+    xautomation::Completed runScript(const std::string &script,
+                                     const std::vector<std::string> &arguments)
     {
-        harness::ChildProcess::Options options;
+        xautomation::ChildProcess::Options options;
         options.argv = {(copy_ / "scripts" / script).string()};
         options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
         options.environment = shellEnvironment();
         for (auto &setting : options.environment)
             if (setting.rfind("THREEPOINTS_BUILD_DIR=", 0) == 0)
                 setting = "THREEPOINTS_BUILD_DIR=" + build().string();
-        return harness::runToEnd(options, kBuildBudget);
+        return xautomation::runToEnd(options, kBuildBudget);
     }
 
     std::filesystem::path build() const { return copy_ / "build"; }
 
     // The program's picture with its third point moved to (300, 300).
-    static harness::Image changedPicture()
+    static xautomation::Image changedPicture()
     {
-        harness::Image picture = harness::expectedPicture(640, 480);
+        xautomation::Image picture = threepoints::expectedPicture(640, 480);
         for (int y = 0; y < 10; ++y) {
             for (int x = 0; x < 10; ++x) {
-                picture.set(145 + x, 125 + y, harness::kRed);
-                picture.set(295 + x, 295 + y, harness::kGreen);
+                picture.set(145 + x, 125 + y, xautomation::kRed);
+                picture.set(295 + x, 295 + y, xautomation::kGreen);
             }
         }
         return picture;
     }
 
-    std::filesystem::path copy_ = harness::makeTemporaryDirectory("threepoints-changed");
+    std::filesystem::path copy_ = xautomation::makeTemporaryDirectory("threepoints-changed");
 };
 
 TEST_F(ChangedTree, RunWithoutDisplayAndSnapshotSaveWhatItShows)
@@ -86,7 +86,7 @@ TEST_F(ChangedTree, RunWithoutDisplayAndSnapshotSaveWhatItShows)
     EXPECT_EQ(run.output, "run: no X display can be reached (DISPLAY is unset); here is a "
                           "snapshot of the window instead: " +
                               shot.string() + "\n");
-    EXPECT_EQ(harness::describeDifference(harness::readPng(shot), changedPicture()), "");
+    EXPECT_EQ(xautomation::describeDifference(xautomation::readPng(shot), changedPicture()), "");
 
     // Built already: the snapshot only draws, and --expect tells it apart
     // from the program's own picture.
@@ -97,7 +97,7 @@ TEST_F(ChangedTree, RunWithoutDisplayAndSnapshotSaveWhatItShows)
                                   0),
               0U)
         << checked.error;
-    EXPECT_EQ(harness::readPng(copy_ / "checked.png"), harness::readPng(shot));
+    EXPECT_EQ(xautomation::readPng(copy_ / "checked.png"), xautomation::readPng(shot));
 }
 
 } // namespace

@@ -23,7 +23,8 @@ TEST_P(HarmlessCommandLine, LeavesTheWindowAndPictureAlone)
     start(GetParam().arguments);
     const auto place = x_.geometry(window_);
     ASSERT_TRUE(place);
-    EXPECT_EQ(harness::placementDifference(place->x, place->y, place->width, place->height), "");
+    EXPECT_EQ(threepoints::placementDifference(place->x, place->y, place->width, place->height),
+              "");
     EXPECT_TRUE(showsPicture(640, 480));
     EXPECT_TRUE(program_->running());
     EXPECT_EQ(program_->standardOutput(), "");
@@ -63,7 +64,8 @@ TEST_F(ProgramTest, GlDebugFindsNoOpenGlErrorInManyPaints)
 TEST_F(ProgramTest, DisplayOptionNamesTheServerWithoutDisplayVariable)
 {
     program_ = launch({"-display", server_.displayName()}, std::nullopt);
-    EXPECT_TRUE(isPicture(harness::waitForFirstPicture(x_, *program_, kBudget).picture, 640, 480));
+    EXPECT_TRUE(
+        isPicture(xautomation::waitForFirstPicture(x_, *program_, kBudget).picture, 640, 480));
 }
 
 // Command lines on which GLUT gives up: it says why and ends the process
@@ -100,7 +102,7 @@ TEST_P(FatalCommandLine, EndsWithGlutsMessageBeforeAnyWindow)
     // window there. Without DISPLAY nothing could be opened anywhere, so the
     // status and the message are the proof.
     if (fatal.displayVariable) {
-        EXPECT_EQ(x_.newWindows(), std::vector<harness::WindowId>{});
+        EXPECT_EQ(x_.newWindows(), std::vector<xautomation::WindowId>{});
     }
 }
 

@@ -6,9 +6,9 @@
 // close. What only a window manager shows (the frame's place, its close
 // button, -iconic) is checked under openbox.
 #include "cases.h"
-#include "harness/desktops.h"
-#include "harness/renderer.h"
 #include "program_fixture.h"
+#include "xautomation/desktops.h"
+#include "xautomation/renderer.h"
 
 namespace {
 
@@ -17,10 +17,10 @@ class WithOpenbox : public ProgramTest {
   protected:
     void SetUp() override
     {
-        openbox_ = std::make_unique<harness::Openbox>(server_.displayName(), x_, kBudget);
+        openbox_ = std::make_unique<xautomation::Openbox>(server_.displayName(), x_, kBudget);
     }
 
-    std::unique_ptr<harness::Openbox> openbox_;
+    std::unique_ptr<xautomation::Openbox> openbox_;
 };
 
 // The program started there.
@@ -47,7 +47,8 @@ TEST_F(UnderOpenbox, FrameIsPlacedAt100And150AroundA640By480Window)
     const auto frame = x_.geometry(*ancestor);
     const auto client = x_.geometry(window_);
     ASSERT_TRUE(frame && client);
-    EXPECT_EQ(harness::placementDifference(frame->x, frame->y, client->width, client->height), "");
+    EXPECT_EQ(threepoints::placementDifference(frame->x, frame->y, client->width, client->height),
+              "");
     EXPECT_GE(client->x, frame->x); // inside the frame's borders and title bar
     EXPECT_GT(client->y, frame->y);
 }
@@ -69,17 +70,17 @@ TEST_F(WithOpenbox, IconicOptionStartsTheWindowIconified)
     x_.followWindowTree();
     program_ = launch({"-iconic"}, server_.displayName());
     // Openbox tells what it made of the window by putting WM_STATE on it.
-    const auto deadline = harness::Clock::now() + kBudget;
-    std::vector<harness::WindowId> windows;
+    const auto deadline = xautomation::Clock::now() + kBudget;
+    std::vector<xautomation::WindowId> windows;
     for (;;) {
-        windows = x_.windowsOf(harness::processesOf(*program_));
+        windows = x_.windowsOf(xautomation::processesOf(*program_));
         if (windows.size() == 1 && x_.iconified(windows.front()).has_value())
             break;
         ASSERT_TRUE(x_.waitForNews(deadline, program_->exitNotice()))
             << windows.size() << " window(s), none given a state by the window manager";
         ASSERT_TRUE(program_->running()) << program_->standardError();
     }
-    const harness::WindowId window = windows.front();
+    const xautomation::WindowId window = windows.front();
     EXPECT_EQ(x_.iconified(window), true);
     EXPECT_EQ(x_.asksToStartIconic(window), true);
     const auto place = x_.geometry(window);
@@ -109,35 +110,35 @@ class OnDesktop : public ::testing::TestWithParam<Desktop> {
     {
         std::vector<std::string> environment;
         if (GetParam().environment == Environment::Xwayland) {
-            weston_ = std::make_unique<harness::WestonWithXwayland>(kBudget);
+            weston_ = std::make_unique<xautomation::WestonWithXwayland>(kBudget);
             display_ = weston_->displayName();
         } else {
-            xvfb_ = std::make_unique<harness::XvfbServer>();
+            xvfb_ = std::make_unique<xautomation::XvfbServer>();
             display_ = xvfb_->displayName();
         }
-        x_ = std::make_unique<harness::XClient>(display_);
+        x_ = std::make_unique<xautomation::XClient>(display_);
         if (GetParam().environment == Environment::Openbox)
-            openbox_ = std::make_unique<harness::Openbox>(display_, *x_, kBudget);
+            openbox_ = std::make_unique<xautomation::Openbox>(display_, *x_, kBudget);
         if (GetParam().environment == Environment::Softpipe) {
             environment.emplace_back("GALLIUM_DRIVER=softpipe");
             // Else the checks would pass on the default driver without saying so.
-            ASSERT_NE(harness::rendererOn(display_, environment).find("softpipe"),
+            ASSERT_NE(xautomation::rendererOn(display_, environment).find("softpipe"),
                       std::string::npos);
         }
-        program_ = harness::startProgram({THREEPOINTS_BINARY, {}, display_, environment});
-        window_ = harness::waitForProgramWindow(*x_, *program_, kBudget);
+        program_ = xautomation::startProgram({THREEPOINTS_BINARY, {}, display_, environment});
+        window_ = xautomation::waitForProgramWindow(*x_, *program_, kBudget);
     }
 
     // What the desktop said, for a failure's message.
     std::string log() const { return weston_ ? weston_->log() : ""; }
 
-    std::unique_ptr<harness::XvfbServer> xvfb_;
-    std::unique_ptr<harness::WestonWithXwayland> weston_;
+    std::unique_ptr<xautomation::XvfbServer> xvfb_;
+    std::unique_ptr<xautomation::WestonWithXwayland> weston_;
     std::string display_;
-    std::unique_ptr<harness::XClient> x_;
-    std::unique_ptr<harness::Openbox> openbox_;
-    std::unique_ptr<harness::ChildProcess> program_;
-    harness::WindowId window_ = harness::kNoWindow;
+    std::unique_ptr<xautomation::XClient> x_;
+    std::unique_ptr<xautomation::Openbox> openbox_;
+    std::unique_ptr<xautomation::ChildProcess> program_;
+    xautomation::WindowId window_ = xautomation::kNoWindow;
 };
 
 TEST_P(OnDesktop, WindowIs640By480AndThePictureIsExact)

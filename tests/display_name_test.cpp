@@ -16,7 +16,7 @@ enum class Outcome { Window, Refused, GlutCannotOpen };
 
 // "{server}" stands for the private server's ":N", "{unserved}" for a
 // display that nobody serves.
-cases::Placeholders placeholders(const harness::XvfbServer &server)
+cases::Placeholders placeholders(const xautomation::XvfbServer &server)
 {
     return {{"{server}", server.displayName()}, {"{unserved}", unservedDisplay()}};
 }
@@ -43,12 +43,13 @@ class DisplayTest : public ProgramTest {
         x_.watchForNewWindows();
         program_ = launch(arguments, display);
         if (outcome == Outcome::Window) {
-            const auto first = harness::waitForFirstPicture(x_, *program_, kBudget);
+            const auto first = xautomation::waitForFirstPicture(x_, *program_, kBudget);
             EXPECT_TRUE(isPicture(first.picture, 640, 480));
             const auto place = x_.geometry(first.window);
             ASSERT_TRUE(place);
-            EXPECT_EQ(harness::placementDifference(place->x, place->y, place->width, place->height),
-                      "");
+            EXPECT_EQ(
+                threepoints::placementDifference(place->x, place->y, place->width, place->height),
+                "");
             EXPECT_TRUE(closesCleanly(x_, first.window, *program_));
             return;
         }
@@ -59,7 +60,7 @@ class DisplayTest : public ProgramTest {
         EXPECT_EQ(program_->standardOutput(), "");
         // Every refused name is on the private server's number or on none:
         // a program that went on would have made its window here.
-        EXPECT_EQ(x_.newWindows(), std::vector<harness::WindowId>{});
+        EXPECT_EQ(x_.newWindows(), std::vector<xautomation::WindowId>{});
     }
 };
 

@@ -1,8 +1,8 @@
 // The drawing state and the painting of the picture, driven directly in a real
 // GLUT window on a private X server.
-#include "harness/expected_picture.h"
-#include "harness/glut_display.h"
+#include "expected/expected_picture.h"
 #include "scene.h"
+#include "xautomation/glut_display.h"
 
 #include <GL/glut.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ class GlutWindow : public ::testing::Environment {
   public:
     void SetUp() override
     {
-        glut_ = std::make_unique<harness::GlutDisplay>("drawing_state_tests");
+        glut_ = std::make_unique<xautomation::GlutDisplay>("drawing_state_tests");
         glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
         glutInitWindowSize(640, 480);
         glutCreateWindow("drawing state");
@@ -27,7 +27,7 @@ class GlutWindow : public ::testing::Environment {
     void TearDown() override { glut_.reset(); }
 
   private:
-    std::unique_ptr<harness::GlutDisplay> glut_;
+    std::unique_ptr<xautomation::GlutDisplay> glut_;
 };
 
 // Everything that initDrawingState sets and displayScene relies on.
@@ -70,9 +70,9 @@ std::array<double, 2> toDeviceCoordinates(const std::array<GLfloat, 16> &m, doub
     return {(m[0] * x + m[4] * y + m[12]) / w, (m[1] * x + m[5] * y + m[13]) / w};
 }
 
-harness::Image readFrontBuffer(int width, int height)
+xautomation::Image readFrontBuffer(int width, int height)
 {
-    harness::Image image(width, height, harness::Rgb{});
+    xautomation::Image image(width, height, xautomation::Rgb{});
     glReadBuffer(GL_FRONT);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     std::vector<GLubyte> rgb(static_cast<size_t>(width) * height * 3);
@@ -80,7 +80,7 @@ harness::Image readFrontBuffer(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const GLubyte *p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-            image.set(x, y, harness::Rgb{p[0], p[1], p[2]});
+            image.set(x, y, xautomation::Rgb{p[0], p[1], p[2]});
         }
     return image;
 }
@@ -167,8 +167,8 @@ TEST_F(DrawingStateTest, DisplaySceneDrawsThePictureFromScratch)
     glColor3f(0, 1, 0);
 
     displayScene();
-    const std::string difference =
-        harness::describeDifference(readFrontBuffer(640, 480), harness::expectedPicture(640, 480));
+    const std::string difference = xautomation::describeDifference(
+        readFrontBuffer(640, 480), threepoints::expectedPicture(640, 480));
     EXPECT_EQ(difference, "");
 }
 

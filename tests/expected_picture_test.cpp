@@ -1,16 +1,16 @@
 // The rule the other tests judge the window by, checked against the figures
 // it must give.
-#include "harness/expected_picture.h"
+#include "expected/expected_picture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using harness::PixelPosition;
+using threepoints::PixelPosition;
 
 void expectCentres(int width, int height, std::array<PixelPosition, 3> expected)
 {
-    const auto centres = harness::pointCentres(width, height);
+    const auto centres = threepoints::pointCentres(width, height);
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(centres[i].x, expected[i].x)
             << "point " << i + 1 << " at " << width << "x" << height;
@@ -35,37 +35,37 @@ TEST(ExpectedPicture, CentresStretchWithTheWindow)
 
 TEST(ExpectedPicture, EachPointIsATenPixelGreenSquare)
 {
-    const auto picture = harness::expectedPicture(640, 480);
+    const auto picture = threepoints::expectedPicture(640, 480);
     int green = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            green += picture.at(x, y) == harness::kGreen ? 1 : 0;
+            green += picture.at(x, y) == xautomation::kGreen ? 1 : 0;
     EXPECT_EQ(green, 300);
     // The square around (100, 50) spans x 95..104 and y 45..54.
-    EXPECT_EQ(picture.at(95, 45), harness::kGreen);
-    EXPECT_EQ(picture.at(104, 54), harness::kGreen);
-    EXPECT_EQ(picture.at(94, 50), harness::kRed);
-    EXPECT_EQ(picture.at(105, 50), harness::kRed);
-    EXPECT_EQ(picture.at(100, 44), harness::kRed);
-    EXPECT_EQ(picture.at(100, 55), harness::kRed);
+    EXPECT_EQ(picture.at(95, 45), xautomation::kGreen);
+    EXPECT_EQ(picture.at(104, 54), xautomation::kGreen);
+    EXPECT_EQ(picture.at(94, 50), xautomation::kRed);
+    EXPECT_EQ(picture.at(105, 50), xautomation::kRed);
+    EXPECT_EQ(picture.at(100, 44), xautomation::kRed);
+    EXPECT_EQ(picture.at(100, 55), xautomation::kRed);
 }
 
 TEST(ExpectedPicture, SquaresAreClippedAtTheWindowEdge)
 {
-    const auto picture = harness::expectedPicture(1, 1);
-    EXPECT_EQ(picture.at(0, 0), harness::kGreen);
+    const auto picture = threepoints::expectedPicture(1, 1);
+    EXPECT_EQ(picture.at(0, 0), xautomation::kGreen);
 }
 
 TEST(ExpectedPicture, DifferencesAreDescribedFromTheLowerLeft)
 {
-    const auto expected = harness::expectedPicture(640, 480);
+    const auto expected = threepoints::expectedPicture(640, 480);
     auto actual = expected;
-    EXPECT_EQ(harness::describeDifference(actual, expected), "");
-    actual.set(3, 2, harness::Rgb{0, 0, 255});
-    EXPECT_EQ(harness::describeDifference(actual, expected),
+    EXPECT_EQ(xautomation::describeDifference(actual, expected), "");
+    actual.set(3, 2, xautomation::Rgb{0, 0, 255});
+    EXPECT_EQ(xautomation::describeDifference(actual, expected),
               "1 pixel(s) differ, within x 3..3, y 2..2 (from the lower-left):\n"
               "  (3,2) is (0,0,255), expected (255,0,0)");
-    EXPECT_EQ(harness::describeDifference(harness::expectedPicture(2, 2), expected),
+    EXPECT_EQ(xautomation::describeDifference(threepoints::expectedPicture(2, 2), expected),
               "the picture is 2x2, expected 640x480");
 }
 

@@ -1,7 +1,7 @@
 // The program when things go wrong around it.
 #include "cases.h"
-#include "harness/proc.h"
 #include "program_fixture.h"
+#include "xautomation/proc.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,20 +18,21 @@ class WhenTheServerDies : public ::testing::TestWithParam<ServerDeath> {};
 
 TEST_P(WhenTheServerDies, TheProgramEndsAtOnceWithXlibsMessage)
 {
-    harness::XvfbServer server;
-    const auto program = harness::startProgram({THREEPOINTS_BINARY, {}, server.displayName(), {}});
+    xautomation::XvfbServer server;
+    const auto program =
+        xautomation::startProgram({THREEPOINTS_BINARY, {}, server.displayName(), {}});
     {
-        harness::XClient x(server.displayName()); // gone before the server goes
+        xautomation::XClient x(server.displayName()); // gone before the server goes
         ASSERT_TRUE(
-            isPicture(harness::waitForFirstPicture(x, *program, kBudget).picture, 640, 480));
+            isPicture(xautomation::waitForFirstPicture(x, *program, kBudget).picture, 640, 480));
     }
     // Ending takes far less than starting did (tens of milliseconds here,
     // against a few hundred to the first picture), so the deadline follows
     // this machine's pace: a slow or sanitized run gets the time it needs, a
     // hang does not.
-    const auto startUp = std::chrono::duration_cast<harness::milliseconds>(harness::Clock::now() -
-                                                                           program->startedAt());
-    const auto deadline = std::max(harness::milliseconds(3000), 10 * startUp);
+    const auto startUp = std::chrono::duration_cast<xautomation::milliseconds>(
+        xautomation::Clock::now() - program->startedAt());
+    const auto deadline = std::max(xautomation::milliseconds(3000), 10 * startUp);
 
     server.process().stop(GetParam().signal);
     const auto status = program->waitForExit(deadline);
@@ -59,7 +60,7 @@ TEST_F(ProgramTest, StormOfResizesEndsInTheExactPictureWithoutGrowing)
     constexpr int kLargestWidth = 1900, kLargestHeight = 1380;
     x_.resize(window_, kLargestWidth, kLargestHeight);
     ASSERT_TRUE(showsPicture(kLargestWidth, kLargestHeight));
-    const long long before = harness::readCounters(program_->pid()).residentKiB;
+    const long long before = xautomation::readCounters(program_->pid()).residentKiB;
     ASSERT_GT(before, 0);
 
     // A fixed seed, so that a failure can be replayed.
@@ -74,7 +75,7 @@ TEST_F(ProgramTest, StormOfResizesEndsInTheExactPictureWithoutGrowing)
     x_.resize(window_, 777, 555);
     ASSERT_TRUE(showsPicture(777, 555));
 
-    const long long after = harness::readCounters(program_->pid()).residentKiB;
+    const long long after = xautomation::readCounters(program_->pid()).residentKiB;
     // One more window-sized buffer at the largest size is 10 MiB; a leak per
     // resize would be hundreds of times that.
     EXPECT_LT(after - before, 16 * 1024) << before << " KiB before, " << after << " KiB after";

@@ -1,8 +1,8 @@
 // The command-line fuzz's vectors: made again alike from the same seed, of
 // every family, and, where a run has no namespaces of its own, naming no
 // display but that run's own server.
-#include "bench/fuzz/vectors.h"
 #include "cases.h"
+#include "fuzz/vectors.h"
 
 #include <gtest/gtest.h>
 

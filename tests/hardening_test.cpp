@@ -1,6 +1,6 @@
 // The built program carries the hardening that Debian gives its packages.
 #include "cases.h"
-#include "harness/child_process.h"
+#include "xautomation/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@ namespace {
 
 std::string readelf(const std::vector<std::string> &options)
 {
-    const auto tool = harness::requireOnPath("readelf", "binutils");
-    harness::ChildProcess::Options run;
+    const auto tool = xautomation::requireOnPath("readelf", "binutils");
+    xautomation::ChildProcess::Options run;
     run.argv = {tool.string()};
     run.argv.insert(run.argv.end(), options.begin(), options.end());
     run.argv.emplace_back(THREEPOINTS_BINARY);
     run.environment = {"LC_ALL=C"};
-    const auto result = harness::runToEnd(run, harness::milliseconds(30000));
+    const auto result = xautomation::runToEnd(run, xautomation::milliseconds(30000));
     if (!result.status.exitedWith(0))
         throw std::runtime_error("readelf failed: " + result.error);
     return result.output;

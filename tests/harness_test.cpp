@@ -19,12 +19,13 @@ class PaintingRhythm : public ::testing::TestWithParam<Rhythm> {};
 TEST_P(PaintingRhythm, IsJudgedOnTheSettledFrame)
 {
     const Rhythm &row = GetParam();
-    harness::XvfbServer server;
-    harness::XClient x(server.displayName());
-    const auto painter = harness::startProgram({PAINTER, {row.argument}, server.displayName(), {}});
-    harness::FirstPicture first;
+    xautomation::XvfbServer server;
+    xautomation::XClient x(server.displayName());
+    const auto painter =
+        xautomation::startProgram({PAINTER, {row.argument}, server.displayName(), {}});
+    xautomation::FirstPicture first;
     try {
-        first = harness::waitForFirstPicture(x, *painter, kBudget);
+        first = xautomation::waitForFirstPicture(x, *painter, kBudget);
     } catch (const std::exception &error) {
         ASSERT_STREQ(error.what(), row.firstPicture);
         return;

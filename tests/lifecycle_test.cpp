@@ -10,13 +10,13 @@ TEST_F(ProgramTest, SilentFromStartToCloseAndEndsWithStatusZero)
     ASSERT_TRUE(showsPicture(640, 480));
     x_.resize(window_, 1280, 960);
     ASSERT_TRUE(showsPicture(1280, 960));
-    const auto cover = x_.createCover(0, 0, 1600, 1200, harness::Rgb{0, 0, 255});
+    const auto cover = x_.createCover(0, 0, 1600, 1200, xautomation::Rgb{0, 0, 255});
     x_.destroy(cover);
     ASSERT_TRUE(showsPicture(1280, 960));
     ASSERT_TRUE(program_->running());
 
     ASSERT_TRUE(closesCleanly(x_, window_, *program_));
-    EXPECT_EQ(x_.findWindows(harness::kWindowTitle), std::vector<harness::WindowId>{});
+    EXPECT_EQ(x_.findWindows(threepoints::kWindowTitle), std::vector<xautomation::WindowId>{});
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 namespace {
 
 // The icons configure and build a tree of their own first.
-constexpr harness::milliseconds kCommandBudget(240000);
+constexpr xautomation::milliseconds kCommandBudget(240000);
 
 // The icons' sizes, one a line, as scripts/icons makes them and the package
 // installs them.
@@ -71,10 +71,10 @@ std::vector<std::string> filesUnder(const std::filesystem::path &directory)
 
 // Runs a command as from a person's shell, in a UTF-8 locale; with
 // `buildTree`, the scripts build there instead of in the tree under test.
-harness::Completed run(std::vector<std::string> argv,
-                       const std::optional<std::filesystem::path> &buildTree = std::nullopt)
+xautomation::Completed run(std::vector<std::string> argv,
+                           const std::optional<std::filesystem::path> &buildTree = std::nullopt)
 {
-    harness::ChildProcess::Options options;
+    xautomation::ChildProcess::Options options;
     options.argv = std::move(argv);
     options.environment = shellEnvironment();
     if (buildTree) {
@@ -88,10 +88,10 @@ harness::Completed run(std::vector<std::string> argv,
         environment.push_back("THREEPOINTS_BUILD_DIR=" + buildTree->string());
     }
     options.environment.emplace_back("LC_ALL=C.UTF-8");
-    return harness::runToEnd(options, kCommandBudget);
+    return xautomation::runToEnd(options, kCommandBudget);
 }
 
-std::string describe(const harness::Completed &result)
+std::string describe(const xautomation::Completed &result)
 {
     return result.status.describe() + "\n" + result.output + result.error;
 }
@@ -103,11 +103,11 @@ void expectWorkingProgram(const std::filesystem::path &binary,
                           const std::vector<std::string> &environment = {})
 {
     ASSERT_TRUE(std::filesystem::exists(binary)) << binary;
-    harness::XvfbServer server;
+    xautomation::XvfbServer server;
     const auto program =
-        harness::startProgram({binary, arguments, server.displayName(), environment});
-    harness::XClient x(server.displayName());
-    const auto window = harness::waitForFirstPicture(x, *program, kBudget).window;
+        xautomation::startProgram({binary, arguments, server.displayName(), environment});
+    xautomation::XClient x(server.displayName());
+    const auto window = xautomation::waitForFirstPicture(x, *program, kBudget).window;
     EXPECT_TRUE(showsPicture(x, window, 640, 480));
     EXPECT_TRUE(closesCleanly(x, window, *program));
 }
@@ -178,7 +178,7 @@ class DebianPackage : public ::testing::Test {
         return result.output;
     }
 
-    std::filesystem::path directory_ = harness::makeTemporaryDirectory("threepoints-package");
+    std::filesystem::path directory_ = xautomation::makeTemporaryDirectory("threepoints-package");
     std::filesystem::path package_;
     std::filesystem::path root_ = directory_ / "root";
     std::filesystem::path usr_ = root_ / "usr";
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(Freedesktop, PackagedMetadata,
 
 TEST(CmakeInstall, InstallsWhatThePackageHoldsAndTheProgramWorks)
 {
-    const auto prefix = harness::makeTemporaryDirectory("threepoints-install");
+    const auto prefix = xautomation::makeTemporaryDirectory("threepoints-install");
     const auto result =
         run({CMAKE_COMMAND, "--install", buildDir().string(), "--prefix", prefix.string()});
     EXPECT_TRUE(result.status.exitedWith(0)) << describe(result);
@@ -330,16 +330,16 @@ TEST(CmakeInstall, InstallsWhatThePackageHoldsAndTheProgramWorks)
 // the other tests run on it.
 TEST(Icons, AreWhatTheProgramDraws)
 {
-    const auto fresh = harness::makeTemporaryDirectory("threepoints-icons");
+    const auto fresh = xautomation::makeTemporaryDirectory("threepoints-icons");
     const auto result =
         run({(sourceDir() / "scripts/icons").string(), fresh.string()}, buildDir() / "icons-build");
     ASSERT_TRUE(result.status.exitedWith(0)) << describe(result);
     for (const int size : iconSizes()) {
         const auto name = "threepoints-" + std::to_string(size) + ".png";
-        EXPECT_EQ(
-            harness::describeDifference(harness::readPng(sourceDir() / "packaging/icons" / name),
-                                        harness::readPng(fresh / name)),
-            "")
+        EXPECT_EQ(xautomation::describeDifference(
+                      xautomation::readPng(sourceDir() / "packaging/icons" / name),
+                      xautomation::readPng(fresh / name)),
+                  "")
             << name << ": make the icons again with scripts/icons";
     }
     std::filesystem::remove_all(fresh);
@@ -356,7 +356,7 @@ class ReleaseNotesConversion : public ::testing::TestWithParam<ReleaseNotes> {};
 
 TEST_P(ReleaseNotesConversion, MakesTheDebianChangelogAndTheReleaseListOrSaysWhy)
 {
-    const auto directory = harness::makeTemporaryDirectory("threepoints-release-notes");
+    const auto directory = xautomation::makeTemporaryDirectory("threepoints-release-notes");
     std::ofstream(directory / "CHANGELOG.md") << GetParam().changelog;
     const auto result = run({CMAKE_COMMAND, "-DCHANGELOG=" + (directory / "CHANGELOG.md").string(),
                              "-DTEMPLATES=" + (sourceDir() / "packaging").string(),

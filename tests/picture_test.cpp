@@ -63,15 +63,15 @@ TEST_P(PictureAfterCover, IsPaintedAgain)
     const Cover cover = GetParam();
     const auto place = x_.geometry(window_);
     ASSERT_TRUE(place);
-    const harness::Rgb blue{0, 0, 255};
-    const harness::WindowId covering =
+    const xautomation::Rgb blue{0, 0, 255};
+    const xautomation::WindowId covering =
         x_.createCover(place->x + cover.x, place->y + cover.y, cover.width, cover.height, blue);
 
     // The cover really hides the picture before it goes away.
     const auto hidden =
         x_.capture(x_.root(), place->x + cover.x, place->y + cover.y, cover.width, cover.height);
     ASSERT_TRUE(hidden);
-    ASSERT_EQ(*hidden, harness::Image(cover.width, cover.height, blue));
+    ASSERT_EQ(*hidden, xautomation::Image(cover.width, cover.height, blue));
 
     x_.destroy(covering);
     EXPECT_TRUE(showsPicture(640, 480));

@@ -1,8 +1,8 @@
 // The outside tools whose exact output other tests pin are at the versions
 // recorded in tests/pinned_outputs.md: on a new distribution release this
 // says which of them moved, before their tests fail one by one.
-#include "harness/child_process.h"
 #include "program_fixture.h"
+#include "xautomation/child_process.h"
 
 #include <cctype>
 #include <fstream>
@@ -61,11 +61,11 @@ std::vector<std::string> cells(const std::string &line)
 
 std::string installedVersion(const std::string &package)
 {
-    harness::ChildProcess::Options options;
-    options.argv = {harness::requireOnPath("dpkg-query", "dpkg").string(), "-W", "-f=${Version}",
-                    package};
+    xautomation::ChildProcess::Options options;
+    options.argv = {xautomation::requireOnPath("dpkg-query", "dpkg").string(), "-W",
+                    "-f=${Version}", package};
     options.environment = {"LC_ALL=C"};
-    const auto result = harness::runToEnd(options, harness::milliseconds(30000));
+    const auto result = xautomation::runToEnd(options, xautomation::milliseconds(30000));
     return result.status.exitedWith(0) ? result.output : "";
 }
 

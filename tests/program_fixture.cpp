@@ -5,17 +5,17 @@
 #include <filesystem>
 #include <stdexcept>
 
-std::unique_ptr<harness::ChildProcess>
+std::unique_ptr<xautomation::ChildProcess>
 ProgramTest::launch(const std::vector<std::string> &arguments,
                     const std::optional<std::string> &display)
 {
-    return harness::startProgram({THREEPOINTS_BINARY, arguments, display, {}});
+    return xautomation::startProgram({THREEPOINTS_BINARY, arguments, display, {}});
 }
 
 void ProgramTest::start(const std::vector<std::string> &arguments)
 {
     program_ = launch(arguments, server_.displayName());
-    const auto first = harness::waitForFirstPicture(x_, *program_, kBudget);
+    const auto first = xautomation::waitForFirstPicture(x_, *program_, kBudget);
     window_ = first.window;
     firstPicture_ = first.picture;
 }
@@ -30,12 +30,12 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
     return ::staysStill(x_, window_);
 }
 
-::testing::AssertionResult showsPicture(harness::XClient &x, harness::WindowId window, int width,
-                                        int height)
+::testing::AssertionResult showsPicture(xautomation::XClient &x, xautomation::WindowId window,
+                                        int width, int height)
 {
-    harness::Image shown;
+    xautomation::Image shown;
     try {
-        shown = harness::waitForSettledPicture(x, window, kBudget);
+        shown = xautomation::waitForSettledPicture(x, window, kBudget);
     } catch (const std::exception &error) {
         return ::testing::AssertionFailure()
                << "at " << width << "x" << height << ": " << error.what();
@@ -43,10 +43,10 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
     return isPicture(shown, width, height);
 }
 
-::testing::AssertionResult isPicture(const harness::Image &shown, int width, int height)
+::testing::AssertionResult isPicture(const xautomation::Image &shown, int width, int height)
 {
     const std::string difference =
-        harness::describeDifference(shown, harness::expectedPicture(width, height));
+        xautomation::describeDifference(shown, threepoints::expectedPicture(width, height));
     if (difference.empty())
         return ::testing::AssertionSuccess();
 
@@ -56,7 +56,7 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
     std::string name = std::string(test->test_suite_name()) + "." + test->name() + ".png";
     std::replace(name.begin(), name.end(), '/', '_');
     try {
-        harness::writePng(shown, name);
+        xautomation::writePng(shown, name);
         failure << "\nthe window showed what is saved in " << name;
     } catch (const std::exception &error) {
         failure << "\n" << error.what();
@@ -64,7 +64,7 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
     return failure;
 }
 
-::testing::AssertionResult staysStill(harness::XClient &x, harness::WindowId window)
+::testing::AssertionResult staysStill(xautomation::XClient &x, xautomation::WindowId window)
 {
     const long paints = x.countPaints(window, kStillSpell);
     if (paints == 0)
@@ -74,8 +74,8 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
            << " ms in which nothing asked it to";
 }
 
-::testing::AssertionResult closesCleanly(harness::XClient &x, harness::WindowId window,
-                                         harness::ChildProcess &program)
+::testing::AssertionResult closesCleanly(xautomation::XClient &x, xautomation::WindowId window,
+                                         xautomation::ChildProcess &program)
 {
     x.requestClose(window);
     const auto status = program.waitForExit(kBudget);
@@ -90,7 +90,7 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
 
 std::vector<std::string> shellEnvironment(const std::optional<std::string> &display)
 {
-    std::vector<std::string> environment = harness::sanitizerEnvironment();
+    std::vector<std::string> environment = xautomation::sanitizerEnvironment();
     environment.push_back("THREEPOINTS_BUILD_DIR=" + buildDir().string());
     environment.emplace_back("THREEPOINTS_NO_SETUP=1");
     for (const char *name : {"PATH", "HOME", "CI"})

@@ -1,10 +1,11 @@
 #ifndef THREEPOINTS_TESTS_PROGRAM_FIXTURE_H
 #define THREEPOINTS_TESTS_PROGRAM_FIXTURE_H
 
-#include "harness/expected_picture.h"
-#include "harness/program.h"
-#include "harness/x_client.h"
-#include "harness/xvfb_server.h"
+#include "expected/expected_picture.h"
+#include "expected/expected_window.h"
+#include "xautomation/program.h"
+#include "xautomation/x_client.h"
+#include "xautomation/xvfb_server.h"
 
 #include <gtest/gtest.h>
 
@@ -16,26 +17,26 @@
 
 // Generous: a loaded two-core machine rendering in software can be slow, and
 // every wait ends as soon as its condition holds.
-inline constexpr harness::milliseconds kBudget(15000);
+inline constexpr xautomation::milliseconds kBudget(15000);
 
 // Waits for the window's painting to settle, then judges once whether it
 // shows the exact picture at the given size; on failure, saves what the window
 // showed as a PNG in the working directory.
-::testing::AssertionResult showsPicture(harness::XClient &x, harness::WindowId window, int width,
-                                        int height);
+::testing::AssertionResult showsPicture(xautomation::XClient &x, xautomation::WindowId window,
+                                        int width, int height);
 // The same judgement of a picture already taken.
-::testing::AssertionResult isPicture(const harness::Image &shown, int width, int height);
+::testing::AssertionResult isPicture(const xautomation::Image &shown, int width, int height);
 
 // Once its picture has settled, a window changes only when something asks it
 // to (an exposure, a resize): counts its paints over a spell in which nothing
 // does.
-inline constexpr harness::milliseconds kStillSpell(1000);
-::testing::AssertionResult staysStill(harness::XClient &x, harness::WindowId window);
+inline constexpr xautomation::milliseconds kStillSpell(1000);
+::testing::AssertionResult staysStill(xautomation::XClient &x, xautomation::WindowId window);
 
 // Closes `window` as a user would (WM_DELETE_WINDOW) and checks that the
 // program then ends promptly with status 0 and has printed nothing.
-::testing::AssertionResult closesCleanly(harness::XClient &x, harness::WindowId window,
-                                         harness::ChildProcess &program);
+::testing::AssertionResult closesCleanly(xautomation::XClient &x, xautomation::WindowId window,
+                                         xautomation::ChildProcess &program);
 
 // A display that no server serves: high above the numbers that servers pick
 // for themselves, and with neither a socket nor a lock file.
@@ -63,8 +64,8 @@ std::vector<std::string> shellEnvironment(const std::optional<std::string> &disp
 class ProgramTest : public ::testing::Test {
   protected:
     // Starts the program without waiting for anything.
-    static std::unique_ptr<harness::ChildProcess> launch(const std::vector<std::string> &arguments,
-                                                         const std::optional<std::string> &display);
+    static std::unique_ptr<xautomation::ChildProcess>
+    launch(const std::vector<std::string> &arguments, const std::optional<std::string> &display);
 
     // Starts the program on the private server and waits for its window and
     // its first settled picture, after which it may be resized.
@@ -75,11 +76,11 @@ class ProgramTest : public ::testing::Test {
     ::testing::AssertionResult showsPicture(int width, int height);
     ::testing::AssertionResult staysStill();
 
-    harness::XvfbServer server_;
-    harness::XClient x_{server_.displayName()};
-    std::unique_ptr<harness::ChildProcess> program_;
-    harness::WindowId window_ = harness::kNoWindow;
-    harness::Image firstPicture_;
+    xautomation::XvfbServer server_;
+    xautomation::XClient x_{server_.displayName()};
+    std::unique_ptr<xautomation::ChildProcess> program_;
+    xautomation::WindowId window_ = xautomation::kNoWindow;
+    xautomation::Image firstPicture_;
 };
 
 #endif

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr harness::milliseconds kHelpBudget(30000); // time to build would mean it did work
+constexpr xautomation::milliseconds kHelpBudget(30000); // time to build would mean it did work
 
 // The scripts' shell environment, with every build tree they know moved to
 // `trees`, which stays empty when they do no work.
@@ -34,14 +34,15 @@ std::vector<std::string> environmentWithTreesIn(const std::filesystem::path &tre
     return environment;
 }
 
-harness::Completed runScript(const std::string &script, const std::vector<std::string> &arguments,
-                             const std::filesystem::path &trees)
+xautomation::Completed runScript(const std::string &script,
+                                 const std::vector<std::string> &arguments,
+                                 const std::filesystem::path &trees)
 {
-    harness::ChildProcess::Options options;
+    xautomation::ChildProcess::Options options;
     options.argv = {(sourceDir() / "scripts" / script).string()};
     options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
     options.environment = environmentWithTreesIn(trees);
-    return harness::runToEnd(options, kHelpBudget);
+    return xautomation::runToEnd(options, kHelpBudget);
 }
 
 struct ScriptCall : cases::Row {
@@ -57,7 +58,7 @@ TEST_P(ScriptHelp, PrintsWhatItDoesAndItsOptionsBeforeAnyWork)
 {
     const std::string script = GetParam().script;
     for (const char *help : {"-h", "--help"}) {
-        const auto trees = harness::makeTemporaryDirectory("threepoints-help");
+        const auto trees = xautomation::makeTemporaryDirectory("threepoints-help");
         auto arguments = GetParam().arguments;
         arguments.emplace_back(help);
         const auto result = runScript(script, arguments, trees);
@@ -94,7 +95,7 @@ class ScriptMisuse : public ::testing::TestWithParam<ScriptCall> {};
 TEST_P(ScriptMisuse, SaysWhatIsWrongAndShowsItsUsage)
 {
     const std::string script = GetParam().script;
-    const auto trees = harness::makeTemporaryDirectory("threepoints-misuse");
+    const auto trees = xautomation::makeTemporaryDirectory("threepoints-misuse");
     const auto result = runScript(script, GetParam().arguments, trees);
     EXPECT_TRUE(result.status.exitedWith(2)) << result.status.describe() << "\n" << result.error;
     EXPECT_EQ(result.output, "");
@@ -135,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "one of --sanitize, --windows and --web at a time"}),
     cases::RowName());
 
-constexpr harness::milliseconds kScriptBudget(120000); // may build first
+constexpr xautomation::milliseconds kScriptBudget(120000); // may build first
 
 // scripts/run's command line: the display it finds the program's way (the
 // -display option, else DISPLAY), and what it hands on to the program.
@@ -157,12 +158,12 @@ class RunScript : public ::testing::TestWithParam<RunCase> {};
 TEST_P(RunScript, UsesTheDisplayTheProgramWould)
 {
     const RunCase &row = GetParam();
-    harness::XvfbServer server;
-    harness::XClient x(server.displayName());
+    xautomation::XvfbServer server;
+    xautomation::XClient x(server.displayName());
     x.watchForNewWindows();
     const cases::Placeholders placeholders{{"{server}", server.displayName()},
                                            {"{unserved}", unservedDisplay()}};
-    harness::ChildProcess::Options options;
+    xautomation::ChildProcess::Options options;
     options.argv = cases::substitute(row.arguments, placeholders);
     options.argv.insert(options.argv.begin(), (sourceDir() / "scripts" / "run").string());
     options.environment =
@@ -171,10 +172,10 @@ TEST_P(RunScript, UsesTheDisplayTheProgramWould)
                              : std::nullopt);
     const auto shot = buildDir() / "snapshot.png";
     std::filesystem::remove(shot);
-    harness::ChildProcess script(options);
+    xautomation::ChildProcess script(options);
 
     if (row.outcome == RunOutcome::Window) {
-        const auto first = harness::waitForFirstPicture(x, script, kScriptBudget);
+        const auto first = xautomation::waitForFirstPicture(x, script, kScriptBudget);
         EXPECT_TRUE(isPicture(first.picture, 640, 480));
         EXPECT_TRUE(closesCleanly(x, first.window, script));
         return;
@@ -187,9 +188,9 @@ TEST_P(RunScript, UsesTheDisplayTheProgramWould)
         EXPECT_EQ(script.standardOutput(),
                   "run: no X display can be reached (" + said +
                       "); here is a snapshot of the window instead: " + shot.string() + "\n");
-        EXPECT_EQ(
-            harness::describeDifference(harness::readPng(shot), harness::expectedPicture(640, 480)),
-            "");
+        EXPECT_EQ(xautomation::describeDifference(xautomation::readPng(shot),
+                                                  threepoints::expectedPicture(640, 480)),
+                  "");
     } else {
         EXPECT_EQ(status->signal, 0) << status->describe();
         EXPECT_NE(status->code, 0);
@@ -198,7 +199,7 @@ TEST_P(RunScript, UsesTheDisplayTheProgramWould)
     }
     // Where DISPLAY names the private server, a script that looked past
     // -display would have opened the window there.
-    EXPECT_EQ(x.newWindows(), std::vector<harness::WindowId>{});
+    EXPECT_EQ(x.newWindows(), std::vector<xautomation::WindowId>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(

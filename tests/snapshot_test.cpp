@@ -1,9 +1,9 @@
 // The snapshot tool behind scripts/snapshot and scripts/run, run as a person
 // on a machine without a display runs it: with no DISPLAY at all.
 #include "cases.h"
-#include "harness/child_process.h"
-#include "harness/expected_picture.h"
-#include "harness/proc.h"
+#include "expected/expected_picture.h"
+#include "xautomation/child_process.h"
+#include "xautomation/proc.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr harness::milliseconds kToolBudget(60000);
+constexpr xautomation::milliseconds kToolBudget(60000);
 
 // The tool's arguments for a picture at `size` ("" for the first size).
 std::vector<std::string> shotArguments(const std::filesystem::path &output, const char *size)
@@ -27,9 +27,9 @@ std::vector<std::string> shotArguments(const std::filesystem::path &output, cons
     return arguments;
 }
 
-harness::ChildProcess::Options toolOptions(const std::vector<std::string> &arguments)
+xautomation::ChildProcess::Options toolOptions(const std::vector<std::string> &arguments)
 {
-    harness::ChildProcess::Options options;
+    xautomation::ChildProcess::Options options;
     options.argv = {SNAPSHOT_TOOL};
     options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
     const char *path = std::getenv("PATH");
@@ -41,9 +41,9 @@ class SnapshotTool : public ::testing::Test {
   protected:
     void TearDown() override { std::filesystem::remove_all(directory_); }
 
-    static harness::Completed snapshot(const std::vector<std::string> &arguments)
+    static xautomation::Completed snapshot(const std::vector<std::string> &arguments)
     {
-        return harness::runToEnd(toolOptions(arguments), kToolBudget);
+        return xautomation::runToEnd(toolOptions(arguments), kToolBudget);
     }
 
     // A stand-in for the program that never shows a window: it makes a
@@ -61,26 +61,26 @@ class SnapshotTool : public ::testing::Test {
     // Starts the tool with the stand-in for the program and waits until the
     // stand-in runs; returns the tool's children then: the X server and the
     // stand-in.
-    std::vector<pid_t> startWithStandIn(std::unique_ptr<harness::ChildProcess> &tool,
+    std::vector<pid_t> startWithStandIn(std::unique_ptr<xautomation::ChildProcess> &tool,
                                         std::vector<std::string> arguments)
     {
         arguments.insert(arguments.begin(), {"--program", neverShowsAWindow().string()});
-        tool = std::make_unique<harness::ChildProcess>(toolOptions(arguments));
-        if (!harness::pollUntil([&] { return std::filesystem::exists(marker()); }, kToolBudget))
+        tool = std::make_unique<xautomation::ChildProcess>(toolOptions(arguments));
+        if (!xautomation::pollUntil([&] { return std::filesystem::exists(marker()); }, kToolBudget))
             return {};
-        return harness::childrenOf(tool->pid());
+        return xautomation::childrenOf(tool->pid());
     }
 
-    std::filesystem::path directory_ = harness::makeTemporaryDirectory("threepoints-snapshot");
+    std::filesystem::path directory_ = xautomation::makeTemporaryDirectory("threepoints-snapshot");
 };
 
 // The changed copy's picture: a yellow 20-pixel square on blue, centred.
-harness::Image changedCopysPicture(int width, int height)
+xautomation::Image changedCopysPicture(int width, int height)
 {
-    harness::Image picture(width, height, harness::Rgb{0, 0, 255});
+    xautomation::Image picture(width, height, xautomation::Rgb{0, 0, 255});
     for (int y = height / 2 - 10; y < height / 2 + 10; ++y)
         for (int x = width / 2 - 10; x < width / 2 + 10; ++x)
-            picture.set(x, y, harness::Rgb{255, 255, 0});
+            picture.set(x, y, xautomation::Rgb{255, 255, 0});
     return picture;
 }
 
@@ -101,10 +101,10 @@ TEST_P(SnapshotOfTheWindow, IsTheExactPicture)
                                  std::to_string(GetParam().width) + "x" +
                                  std::to_string(GetParam().height) + ")\n");
     EXPECT_EQ(result.error, "");
-    EXPECT_EQ(
-        harness::describeDifference(harness::readPng(output),
-                                    harness::expectedPicture(GetParam().width, GetParam().height)),
-        "");
+    EXPECT_EQ(xautomation::describeDifference(
+                  xautomation::readPng(output),
+                  threepoints::expectedPicture(GetParam().width, GetParam().height)),
+              "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SnapshotOfTheWindow,
@@ -172,7 +172,7 @@ void expectAllGone(const std::vector<pid_t> &processes)
 TEST_F(SnapshotTool, PictureThatNeverAppearsEndsWithinTheTimeLimit)
 {
     const auto output = directory_ / "shot.png";
-    std::unique_ptr<harness::ChildProcess> tool;
+    std::unique_ptr<xautomation::ChildProcess> tool;
     const auto started = startWithStandIn(tool, {"--timeout", "2", output.string()});
     EXPECT_EQ(started.size(), 2U) << "the X server and the program";
     const auto status = tool->waitForExit(kToolBudget);
@@ -218,7 +218,7 @@ TEST_F(SnapshotTool, ChangedProgramIsSavedAsItShows)
     ASSERT_TRUE(result.status.exitedWith(0)) << result.status.describe() << ": " << result.error;
     EXPECT_EQ(result.output, "snapshot: wrote " + output.string() + " (320x240)\n");
     EXPECT_EQ(result.error, "");
-    EXPECT_EQ(harness::readPng(output), changedCopysPicture(320, 240));
+    EXPECT_EQ(xautomation::readPng(output), changedCopysPicture(320, 240));
 }
 
 TEST_F(SnapshotTool, ChangedProgramResizedIsSavedAsItShows)
@@ -227,7 +227,7 @@ TEST_F(SnapshotTool, ChangedProgramResizedIsSavedAsItShows)
     const auto result = snapshot({"--program", CHANGED_COPY, output.string(), "200x100"});
     ASSERT_TRUE(result.status.exitedWith(0)) << result.status.describe() << ": " << result.error;
     EXPECT_EQ(result.output, "snapshot: wrote " + output.string() + " (200x100)\n");
-    EXPECT_EQ(harness::readPng(output), changedCopysPicture(200, 100));
+    EXPECT_EQ(xautomation::readPng(output), changedCopysPicture(200, 100));
 }
 
 TEST_F(SnapshotTool, ExpectReportsAWrongPictureAndKeepsIt)
@@ -241,7 +241,7 @@ TEST_F(SnapshotTool, ExpectReportsAWrongPictureAndKeepsIt)
               "within x 0..319, y 0..239 (from the lower-left):); " +
                   output.string() + " holds what it showed\n");
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(harness::readPng(output), changedCopysPicture(320, 240));
+    EXPECT_EQ(xautomation::readPng(output), changedCopysPicture(320, 240));
 }
 
 TEST_F(SnapshotTool, ExpectPassesTheProgramsOwnPicture)
@@ -255,7 +255,7 @@ TEST_F(SnapshotTool, ExpectPassesTheProgramsOwnPicture)
 TEST_F(SnapshotTool, CtrlCCleansUpEverything)
 {
     const auto output = directory_ / "shot.png";
-    std::unique_ptr<harness::ChildProcess> tool;
+    std::unique_ptr<xautomation::ChildProcess> tool;
     const auto started = startWithStandIn(tool, {output.string()});
     EXPECT_EQ(started.size(), 2U) << "the X server and the program";
     kill(tool->pid(), SIGINT);
@@ -283,7 +283,9 @@ TEST_P(ReadmePicture, IsWhatTheProgramShows)
     const auto result = snapshot(shotArguments(fresh, GetParam().size));
     ASSERT_TRUE(result.status.exitedWith(0)) << result.error;
     const auto committed = std::filesystem::path(SOURCE_DIR) / "docs" / GetParam().file;
-    EXPECT_EQ(harness::describeDifference(harness::readPng(committed), harness::readPng(fresh)), "")
+    EXPECT_EQ(xautomation::describeDifference(xautomation::readPng(committed),
+                                              xautomation::readPng(fresh)),
+              "")
         << "make it again with: scripts/snapshot docs/" << GetParam().file << " "
         << GetParam().size;
 }

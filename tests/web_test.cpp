@@ -7,10 +7,10 @@
 // prints. The browser is driven by tests/web/drive-page.js, which reads the
 // picture back through the page's canvas element.
 #include "cases.h"
-#include "harness/child_process.h"
-#include "harness/expected_picture.h"
-#include "harness/image.h"
-#include "harness/program.h"
+#include "expected/expected_picture.h"
+#include "xautomation/child_process.h"
+#include "xautomation/image.h"
+#include "xautomation/program.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr harness::milliseconds kDriverBudget(60000);
+constexpr xautomation::milliseconds kDriverBudget(60000);
 
 // What the page shows a user.
 enum class Shows {
@@ -107,9 +107,10 @@ std::string sizeText(int width, int height)
 
 // The picture with each pixel made a square of scale x scale pixels, as a
 // screen of that many device pixels per CSS pixel shows it when sharp.
-harness::Image scaledUp(const harness::Image &picture, int scale)
+xautomation::Image scaledUp(const xautomation::Image &picture, int scale)
 {
-    harness::Image scaled(picture.width() * scale, picture.height() * scale, harness::Rgb{});
+    xautomation::Image scaled(picture.width() * scale, picture.height() * scale,
+                              xautomation::Rgb{});
     for (int y = 0; y < scaled.height(); ++y)
         for (int x = 0; x < scaled.width(); ++x)
             scaled.set(x, y, picture.at(x / scale, y / scale));
@@ -118,19 +119,19 @@ harness::Image scaledUp(const harness::Image &picture, int scale)
 
 // Runs the driver on the page; throws std::runtime_error when it cannot
 // be started or does not end in time.
-harness::Completed drive(const PageCase &page, const std::filesystem::path &directory)
+xautomation::Completed drive(const PageCase &page, const std::filesystem::path &directory)
 {
     const char *path = std::getenv("PATH");
-    harness::ChildProcess::Options options;
+    xautomation::ChildProcess::Options options;
     options.environment = {std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")};
-    const auto node = harness::requireOnPath("node", "nodejs");
+    const auto node = xautomation::requireOnPath("node", "nodejs");
 
     const std::filesystem::path singleFile = WEB_PAGE;
     const auto file =
         page.served ? singleFile.parent_path() / "served" / "threepoints.html" : singleFile;
     options.argv = {node.string(), WEB_DRIVER,
                     "--page",      file.string(),
-                    "--title",     harness::kWindowTitle,
+                    "--title",     threepoints::kWindowTitle,
                     "--pixels",    (directory / "picture.rgb").string()};
     if (page.overHttp)
         options.argv.emplace_back("--serve");
@@ -144,20 +145,20 @@ harness::Completed drive(const PageCase &page, const std::filesystem::path &dire
         options.argv.emplace_back("--touch-drag");
     for (const auto &flag : page.browserFlags)
         options.argv.insert(options.argv.end(), {"--browser-flag", flag});
-    return harness::runToEnd(options, kDriverBudget);
+    return xautomation::runToEnd(options, kDriverBudget);
 }
 
 class WebPage : public ::testing::TestWithParam<PageCase> {
   protected:
     void TearDown() override { std::filesystem::remove_all(directory_); }
 
-    std::filesystem::path directory_ = harness::makeTemporaryDirectory("threepoints-web-test");
+    std::filesystem::path directory_ = xautomation::makeTemporaryDirectory("threepoints-web-test");
 };
 
 TEST_P(WebPage, ShowsWhatTheWindowShows)
 {
     const PageCase &page = GetParam();
-    const harness::Completed run = drive(page, directory_);
+    const xautomation::Completed run = drive(page, directory_);
     ASSERT_TRUE(run.status.exitedWith(0)) << "the driver " << run.status.describe() << ":\n"
                                           << run.error << run.output;
     const PageView view = parseView(run.output);
@@ -178,25 +179,25 @@ TEST_P(WebPage, ShowsWhatTheWindowShows)
     case Shows::window:
         break;
     }
-    EXPECT_EQ(view.title, harness::kWindowTitle) << seen;
+    EXPECT_EQ(view.title, threepoints::kWindowTitle) << seen;
     EXPECT_EQ(view.text, "") << "the page shows nothing but the canvas" << seen;
-    EXPECT_EQ(view.canvas, sizeText(harness::kWindowWidth, harness::kWindowHeight))
+    EXPECT_EQ(view.canvas, sizeText(threepoints::kWindowWidth, threepoints::kWindowHeight))
         << "the canvas's size in CSS pixels" << seen;
-    const int width = page.width != 0 ? page.width : harness::kWindowWidth;
-    const int height = page.height != 0 ? page.height : harness::kWindowHeight;
+    const int width = page.width != 0 ? page.width : threepoints::kWindowWidth;
+    const int height = page.height != 0 ? page.height : threepoints::kWindowHeight;
     ASSERT_EQ(view.picture, sizeText(width, height)) << seen;
-    EXPECT_EQ(
-        harness::describeDifference(harness::readRgb(directory_ / "picture.rgb", width, height),
-                                    harness::expectedPicture(width, height)),
-        "")
+    EXPECT_EQ(xautomation::describeDifference(
+                  xautomation::readRgb(directory_ / "picture.rgb", width, height),
+                  threepoints::expectedPicture(width, height)),
+              "")
         << seen;
     if (page.scale != 0) {
         // Every device pixel is the red or the green of the picture, where
         // the picture's pixel is: sharp, not smoothed.
         ASSERT_EQ(view.screenshot, sizeText(width * page.scale, height * page.scale)) << seen;
-        EXPECT_EQ(harness::describeDifference(
-                      harness::readPng(directory_ / "screenshot.png"),
-                      scaledUp(harness::expectedPicture(width, height), page.scale)),
+        EXPECT_EQ(xautomation::describeDifference(
+                      xautomation::readPng(directory_ / "screenshot.png"),
+                      scaledUp(threepoints::expectedPicture(width, height), page.scale)),
                   "")
             << "the screen at a devicePixelRatio of " << page.scale << seen;
     }

@@ -34,7 +34,8 @@ TEST_F(ProgramTest, WindowIs640By480At100And150)
     const auto place = x_.geometry(window_);
     ASSERT_TRUE(place);
     EXPECT_EQ(place->parent, x_.root()); // a top-level window: no window manager here
-    EXPECT_EQ(harness::placementDifference(place->x, place->y, place->width, place->height), "");
+    EXPECT_EQ(threepoints::placementDifference(place->x, place->y, place->width, place->height),
+              "");
 }
 
 // A window manager places and sizes a window as asked only when the request

@@ -3,12 +3,12 @@
 // and looked at from the X side and from the Windows side; its PE headers read
 // back with objdump, its icons with wrestool.
 #include "cases.h"
-#include "harness/child_process.h"
-#include "harness/expected_picture.h"
-#include "harness/program.h"
-#include "harness/x_client.h"
-#include "harness/xvfb_server.h"
+#include "expected/expected_picture.h"
 #include "program_fixture.h"
+#include "xautomation/child_process.h"
+#include "xautomation/program.h"
+#include "xautomation/x_client.h"
+#include "xautomation/xvfb_server.h"
 
 #include <gtest/gtest.h>
 
@@ -36,23 +36,23 @@ namespace {
 namespace fs = std::filesystem;
 
 // Wine's start in a fresh copy of the prefix comes on top of the program's.
-constexpr harness::milliseconds kWineBudget(60000);
+constexpr xautomation::milliseconds kWineBudget(60000);
 
-harness::Completed run(const std::vector<std::string> &argv,
-                       const std::vector<std::string> &environment = {"LC_ALL=C"})
+xautomation::Completed run(const std::vector<std::string> &argv,
+                           const std::vector<std::string> &environment = {"LC_ALL=C"})
 {
-    harness::ChildProcess::Options options;
+    xautomation::ChildProcess::Options options;
     options.argv = argv;
     options.environment = environment;
-    return harness::runToEnd(options, kWineBudget);
+    return xautomation::runToEnd(options, kWineBudget);
 }
 
 // The ZIP unpacked into a temporary directory, once for the test program.
 class UnpackedZip {
   public:
-    UnpackedZip() : directory_(harness::makeTemporaryDirectory("threepoints-windows-zip"))
+    UnpackedZip() : directory_(xautomation::makeTemporaryDirectory("threepoints-windows-zip"))
     {
-        const auto unzipped = run({harness::requireOnPath("unzip", "unzip").string(), "-q",
+        const auto unzipped = run({xautomation::requireOnPath("unzip", "unzip").string(), "-q",
                                    WINDOWS_ZIP, "-d", directory_.string()});
         if (!unzipped.status.exitedWith(0))
             throw std::runtime_error("unzip " WINDOWS_ZIP " " + unzipped.status.describe() + ": " +
@@ -140,7 +140,7 @@ class WinePrefix {
   private:
     fs::path path_;
     // Where Wine's server keeps its socket: short, as socket paths must be.
-    fs::path serverDirectory_ = harness::makeTemporaryDirectory("threepoints-wine");
+    fs::path serverDirectory_ = xautomation::makeTemporaryDirectory("threepoints-wine");
 };
 
 // How a Windows user starts the program: from cmd, whose console becomes the
@@ -171,7 +171,7 @@ class WindowsProgram : public ::testing::Test {
         command += programPath();
         for (const auto &argument : arguments)
             command += " " + argument;
-        program_ = harness::startProgram(
+        program_ = xautomation::startProgram(
             {WINE64, {"cmd", "/c", command}, server_.displayName(), prefix_.environment()});
     }
 
@@ -180,7 +180,7 @@ class WindowsProgram : public ::testing::Test {
     void start(Launch how = Launch::FromCmd)
     {
         launch(how);
-        window_ = harness::waitForFirstPicture(x_, *program_, kWineBudget).window;
+        window_ = xautomation::waitForFirstPicture(x_, *program_, kWineBudget).window;
     }
 
     // Runs the window probe in the same Windows session; throws when it
@@ -229,11 +229,11 @@ class WindowsProgram : public ::testing::Test {
         return titles;
     }
 
-    harness::XvfbServer server_;
-    harness::XClient x_{server_.displayName()};
+    xautomation::XvfbServer server_;
+    xautomation::XClient x_{server_.displayName()};
     WinePrefix prefix_;
-    std::unique_ptr<harness::ChildProcess> program_;
-    harness::WindowId window_ = harness::kNoWindow;
+    std::unique_ptr<xautomation::ChildProcess> program_;
+    xautomation::WindowId window_ = xautomation::kNoWindow;
 };
 
 struct WindowSize : cases::Row {
@@ -246,9 +246,9 @@ class WindowsPicture : public WindowsProgram, public ::testing::WithParamInterfa
 TEST_P(WindowsPicture, IsExact)
 {
     start();
-    ASSERT_TRUE(showsPicture(x_, window_, harness::kWindowWidth, harness::kWindowHeight));
+    ASSERT_TRUE(showsPicture(x_, window_, threepoints::kWindowWidth, threepoints::kWindowHeight));
     const int width = GetParam().width, height = GetParam().height;
-    if (width == harness::kWindowWidth && height == harness::kWindowHeight)
+    if (width == threepoints::kWindowWidth && height == threepoints::kWindowHeight)
         return;
     x_.resize(window_, width, height);
     EXPECT_TRUE(showsPicture(x_, window_, width, height));
@@ -275,8 +275,8 @@ TEST_P(WindowsLaunch, ShowsOneWindowTitledRightWithItsFrameAt100And150)
     ASSERT_FALSE((line >> left >> top >> right >> bottom >> width >> height).fail())
         << listed.front();
     std::getline(line >> std::ws, title);
-    EXPECT_EQ(title, harness::kWindowTitle);
-    EXPECT_EQ(harness::placementDifference(left, top, width, height), "");
+    EXPECT_EQ(title, threepoints::kWindowTitle);
+    EXPECT_EQ(threepoints::placementDifference(left, top, width, height), "");
 }
 
 TEST_P(WindowsLaunch, ClosingTheWindowEndsItWithStatus0AndSilence)
@@ -295,10 +295,10 @@ INSTANTIATE_TEST_SUITE_P(Starts, WindowsLaunch,
 // and task bar (_NET_WM_ICON), from the icon of the window's class: each as
 // width, height, then its pixels as ARGB, top row first. Nothing while the
 // window has none.
-std::vector<std::pair<harness::Image, bool /*opaque*/>> desktopIcons(const std::string &displayName,
-                                                                     harness::WindowId window)
+std::vector<std::pair<xautomation::Image, bool /*opaque*/>>
+desktopIcons(const std::string &displayName, xautomation::WindowId window)
 {
-    std::vector<std::pair<harness::Image, bool>> icons;
+    std::vector<std::pair<xautomation::Image, bool>> icons;
     Display *display = XOpenDisplay(displayName.c_str());
     if (display == nullptr)
         throw std::runtime_error("cannot open display " + displayName);
@@ -319,7 +319,7 @@ std::vector<std::pair<harness::Image, bool /*opaque*/>> desktopIcons(const std::
             if (width <= 0 || height <= 0 ||
                 at + static_cast<unsigned long>(width) * static_cast<unsigned long>(height) > count)
                 break;
-            harness::Image image(width, height, {});
+            xautomation::Image image(width, height, {});
             bool opaque = true;
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x, ++at) {
@@ -339,10 +339,10 @@ std::vector<std::pair<harness::Image, bool /*opaque*/>> desktopIcons(const std::
 }
 
 // The committed icon of a size, as the Linux desktops get it.
-harness::Image committedIcon(int size)
+xautomation::Image committedIcon(int size)
 {
-    return harness::readPng(sourceDir() / "packaging/icons" /
-                            ("threepoints-" + std::to_string(size) + ".png"));
+    return xautomation::readPng(sourceDir() / "packaging/icons" /
+                                ("threepoints-" + std::to_string(size) + ".png"));
 }
 
 // GLUT gives its window class the program's icon (GLUT_ICON in the
@@ -351,12 +351,12 @@ harness::Image committedIcon(int size)
 TEST_F(WindowsProgram, WindowShowsTheProgramsIcon)
 {
     start();
-    const auto drawn = lines(probe({"icon", harness::kWindowTitle}));
+    const auto drawn = lines(probe({"icon", threepoints::kWindowTitle}));
     ASSERT_FALSE(drawn.empty());
     int width = 0, height = 0;
     std::istringstream(drawn.front()) >> width >> height;
     ASSERT_EQ(drawn.size(), static_cast<size_t>(height) + 1) << drawn.front();
-    harness::Image classIcon(width, height, {});
+    xautomation::Image classIcon(width, height, {});
     for (int y = 0; y < height; ++y) {
         std::istringstream row(drawn[static_cast<size_t>(y) + 1]);
         for (int x = 0; x < width; ++x) {
@@ -368,7 +368,7 @@ TEST_F(WindowsProgram, WindowShowsTheProgramsIcon)
                                    static_cast<std::uint8_t>(rgb & 0xffU)};
         }
     }
-    EXPECT_EQ(harness::describeDifference(classIcon, committedIcon(32)), "")
+    EXPECT_EQ(xautomation::describeDifference(classIcon, committedIcon(32)), "")
         << "the window class's icon, drawn over black";
 
     const auto icons = desktopIcons(server_.displayName(), window_);
@@ -377,7 +377,7 @@ TEST_F(WindowsProgram, WindowShowsTheProgramsIcon)
     });
     ASSERT_NE(large, icons.end()) << icons.size() << " icons on the desktop, none of 32x32 pixels";
     EXPECT_TRUE(large->second) << "the desktop's icon is not opaque";
-    EXPECT_EQ(harness::describeDifference(large->first, committedIcon(32)), "")
+    EXPECT_EQ(xautomation::describeDifference(large->first, committedIcon(32)), "")
         << "the desktop's icon";
 }
 
@@ -457,7 +457,7 @@ TEST(WindowsZip, HoldsTheProgramGlutTheLicencesAndAReadme)
 
 std::string objdumpHeaders(const std::string &file)
 {
-    const auto dumped = run({harness::requireOnPath("objdump", "binutils").string(), "-p",
+    const auto dumped = run({xautomation::requireOnPath("objdump", "binutils").string(), "-p",
                              (zip().folder() / file).string()});
     if (!dumped.status.exitedWith(0))
         throw std::runtime_error("objdump -p " + file + " " + dumped.status.describe() + ": " +
@@ -483,7 +483,7 @@ TEST(WindowsProgramFile, IsAWindowsGuiProgram)
 // holding each of the committed icons pixel for pixel, opaque.
 TEST(WindowsProgramFile, CarriesTheCommittedIconsUnderGlutsName)
 {
-    const auto out = harness::makeTemporaryDirectory("threepoints-windows-icons");
+    const auto out = xautomation::makeTemporaryDirectory("threepoints-windows-icons");
     const auto extracted =
         run({WRESTOOL, "--extract", "--type=group_icon", "--output=" + out.string(),
              (zip().folder() / "threepoints.exe").string()});
@@ -493,18 +493,18 @@ TEST(WindowsProgramFile, CarriesTheCommittedIconsUnderGlutsName)
         fs::directory_iterator(out), fs::directory_iterator(), std::back_inserter(groups),
         [](const fs::directory_entry &entry) { return entry.path().filename().string(); });
     ASSERT_EQ(groups, std::vector<std::string>{"threepoints.exe_14_GLUT_ICON.ico"});
-    const auto icons = run({harness::requireOnPath("icotool", "icoutils").string(), "--extract",
+    const auto icons = run({xautomation::requireOnPath("icotool", "icoutils").string(), "--extract",
                             "--output=" + out.string(), (out / groups.front()).string()});
     ASSERT_TRUE(icons.status.exitedWith(0)) << icons.error;
 
-    std::map<int, harness::Image> carried;
+    std::map<int, xautomation::Image> carried;
     const std::regex name(R"(threepoints\.exe_14_GLUT_ICON_\d+_(\d+)x(\d+)x32\.png)");
     for (const auto &entry : fs::directory_iterator(out)) {
         std::smatch size;
         const std::string file = entry.path().filename().string();
         if (std::regex_match(file, size, name)) {
             EXPECT_EQ(size[1], size[2]) << file;
-            carried[std::stoi(size[1])] = harness::readPng(entry.path());
+            carried[std::stoi(size[1])] = xautomation::readPng(entry.path());
         }
     }
     std::set<int> committed;
@@ -520,7 +520,8 @@ TEST(WindowsProgramFile, CarriesTheCommittedIconsUnderGlutsName)
         sizes.insert(size);
     EXPECT_EQ(sizes, committed) << "32-bit icons by size";
     for (const auto &[size, image] : carried)
-        EXPECT_EQ(harness::describeDifference(image, committedIcon(size)), "") << size << " pixels";
+        EXPECT_EQ(xautomation::describeDifference(image, committedIcon(size)), "")
+            << size << " pixels";
     fs::remove_all(out);
 }
 

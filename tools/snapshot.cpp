@@ -9,10 +9,11 @@
 // first. --expect also compares what was saved with threepoints' own picture,
 // and fails when they differ. Every process it starts ends with it, also on
 // failure and on Ctrl-C.
-#include "harness/expected_picture.h"
-#include "harness/program.h"
-#include "harness/x_client.h"
-#include "harness/xvfb_server.h"
+#include "expected/expected_picture.h"
+#include "expected/expected_window.h"
+#include "xautomation/program.h"
+#include "xautomation/x_client.h"
+#include "xautomation/xvfb_server.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,7 +36,7 @@ struct Request {
     std::filesystem::path output;
     std::optional<std::pair<int, int>> size;
     std::vector<std::string> programArguments;
-    harness::milliseconds budget{15000};
+    xautomation::milliseconds budget{15000};
     bool expect = false;
 };
 
@@ -88,7 +89,7 @@ Request parseArguments(int argc, char **argv)
                 const auto seconds = parseSide(value);
                 if (!seconds)
                     throw UsageError("bad timeout '" + value + "': give whole seconds");
-                request.budget = harness::milliseconds(*seconds * 1000);
+                request.budget = xautomation::milliseconds(*seconds * 1000);
             }
         } else if (!argument.empty() && argument[0] == '-') {
             throw UsageError("unknown option " + argument);
@@ -127,10 +128,10 @@ void checkWritable(const std::filesystem::path &output)
     std::filesystem::remove(partialFile(output), error);
 }
 
-void savePicture(const harness::Image &picture, const std::filesystem::path &output)
+void savePicture(const xautomation::Image &picture, const std::filesystem::path &output)
 {
     try {
-        harness::writePng(picture, partialFile(output));
+        xautomation::writePng(picture, partialFile(output));
         std::filesystem::rename(partialFile(output), output);
     } catch (const std::exception &error) {
         std::error_code ignored;
@@ -146,35 +147,36 @@ std::string firstLine(const std::string &text)
 
 void checkInterrupted()
 {
-    if (harness::interrupted() != 0)
+    if (xautomation::interrupted() != 0)
         throw std::runtime_error("interrupted");
 }
 
 int snapshot(const Request &request)
 {
     checkWritable(request.output);
-    harness::stopWaitingOnSignals();
+    xautomation::stopWaitingOnSignals();
 
-    const int width = request.size ? request.size->first : harness::kWindowWidth;
-    const int height = request.size ? request.size->second : harness::kWindowHeight;
-    harness::XvfbServer::Options screen; // room for the window where it opens
-    screen.width = std::max(screen.width, harness::kWindowX + width);
-    screen.height = std::max(screen.height, harness::kWindowY + height);
-    harness::XvfbServer server(screen);
+    const int width = request.size ? request.size->first : threepoints::kWindowWidth;
+    const int height = request.size ? request.size->second : threepoints::kWindowHeight;
+    xautomation::XvfbServer::Options screen; // room for the window where it opens
+    screen.width = std::max(screen.width, threepoints::kWindowX + width);
+    screen.height = std::max(screen.height, threepoints::kWindowY + height);
+    xautomation::XvfbServer server(screen);
     checkInterrupted();
 
-    const auto program = harness::startProgram(
+    const auto program = xautomation::startProgram(
         {request.program, request.programArguments, server.displayName(), {}});
-    harness::XClient x(server.displayName());
-    harness::FirstPicture first;
-    harness::Image shown;
+    xautomation::XClient x(server.displayName());
+    xautomation::FirstPicture first;
+    xautomation::Image shown;
     try {
-        first = harness::waitForFirstPicture(x, *program, request.budget);
+        first = xautomation::waitForFirstPicture(x, *program, request.budget);
         shown = first.picture;
         checkInterrupted();
         if (request.size) {
             x.resize(first.window, width, height, request.budget);
-            shown = harness::waitForSettledPicture(x, first.window, request.budget, program.get());
+            shown =
+                xautomation::waitForSettledPicture(x, first.window, request.budget, program.get());
         }
     } catch (const std::exception &) {
         checkInterrupted(); // an interrupt ends the wait as if nothing came
@@ -183,10 +185,10 @@ int snapshot(const Request &request)
     checkInterrupted();
     savePicture(shown, request.output);
     x.requestClose(first.window);
-    program->waitForExit(harness::milliseconds(2000));
+    program->waitForExit(xautomation::milliseconds(2000));
     if (request.expect) {
-        const std::string difference = harness::describeDifference(
-            shown, harness::expectedPicture(shown.width(), shown.height()));
+        const std::string difference = xautomation::describeDifference(
+            shown, threepoints::expectedPicture(shown.width(), shown.height()));
         if (!difference.empty())
             throw std::runtime_error("the window did not show the expected picture (" +
                                      firstLine(difference) + "); " + request.output.string() +
@@ -208,6 +210,6 @@ int main(int argc, char **argv)
         return 2;
     } catch (const std::exception &error) {
         std::cerr << "snapshot: " << error.what() << "\n";
-        return harness::interrupted() != 0 ? 130 : 1;
+        return xautomation::interrupted() != 0 ? 130 : 1;
     }
 }

@@ -18,7 +18,7 @@ const fs = require('fs');
 const path = require('path');
 const url = require('url');
 const zlib = require('zlib');
-const {launch, readCanvas} = require('../../harness/web/chromium.js');
+const {launch, readCanvas} = require('../../xautomation/web/chromium.js');
 
 const budget = 20000;
 

@@ -35,7 +35,7 @@
 const fs = require('fs');
 const path = require('path');
 const url = require('url');
-const {launch, readCanvas, serveFolder} = require('../../harness/web/chromium.js');
+const {launch, readCanvas, serveFolder} = require('../../xautomation/web/chromium.js');
 
 function usage(why) {
     process.stderr.write(`drive-page: ${why}\n` +

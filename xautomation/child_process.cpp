@@ -1,0 +1,268 @@
+#include "child_process.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
+namespace xautomation {
+namespace {
+
+// File descriptors handed to a child are first moved at least this high, so
+// that putting them in place in the child never overwrites one another.
+constexpr int kStagingFd = 64;
+
+std::runtime_error systemError(const std::string &what)
+{
+    return std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+int stagedCopy(int fd)
+{
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, kStagingFd);
+    if (copy < 0)
+        throw systemError("fcntl(F_DUPFD_CLOEXEC)");
+    return copy;
+}
+
+std::string readFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<char *> cStrings(std::vector<std::string> &strings)
+{
+    std::vector<char *> pointers(strings.size() + 1, nullptr); // argv ends in a null
+    std::transform(strings.begin(), strings.end(), pointers.begin(),
+                   [](std::string &s) { return s.data(); });
+    return pointers;
+}
+
+// Unique to one child of one process: the pid, a count and the time.
+std::string freshMark()
+{
+    static std::atomic<unsigned long> count{0};
+    return std::to_string(getpid()) + "." + std::to_string(++count) + "." +
+           std::to_string(Clock::now().time_since_epoch().count());
+}
+
+} // namespace
+
+std::string ExitStatus::describe() const
+{
+    if (signal != 0)
+        return std::string("killed by signal ") + std::to_string(signal) + " (" +
+               strsignal(signal) + ")";
+    return "exited with status " + std::to_string(code);
+}
+
+Completed runToEnd(const ChildProcess::Options &options, milliseconds budget)
+{
+    ChildProcess process(options);
+    const auto status = process.waitForExit(budget);
+    if (!status)
+        throw std::runtime_error(options.argv[0] + " did not end within " +
+                                 std::to_string(budget.count()) + " ms");
+    return {*status, process.standardOutput(), process.standardError()};
+}
+
+std::filesystem::path findOnPath(const std::string &name)
+{
+    const char *path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        auto candidate = std::filesystem::path(dir.empty() ? "." : dir) / name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+std::filesystem::path requireOnPath(const std::string &name, const std::string &package)
+{
+    auto path = findOnPath(name);
+    if (path.empty())
+        throw std::runtime_error(name + " not found on PATH (Debian package " + package +
+                                 "; scripts/setup installs it)");
+    return path;
+}
+
+std::filesystem::path makeTemporaryDirectory(const std::string &prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + ".XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw systemError("mkdtemp");
+    return pattern;
+}
+
+ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
+{
+    if (options.argv.empty())
+        throw std::invalid_argument("ChildProcess: no executable");
+    captureDir_ = makeTemporaryDirectory("threepoints-child");
+
+    // Everything the child needs is prepared here: after fork it may only make
+    // async-signal-safe calls.
+    std::vector<std::pair<int, int>> moves; // (staged fd, fd in the child)
+    auto stageFile = [&](const std::filesystem::path &path, int flags, int target) {
+        const int fd = open(path.c_str(), flags | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw systemError("open " + path.string());
+        moves.emplace_back(stagedCopy(fd), target);
+        close(fd);
+    };
+    stageFile("/dev/null", O_RDONLY, STDIN_FILENO);
+    stageFile(captureDir_ / "stdout", O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+    stageFile(captureDir_ / "stderr", O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+    for (const auto &[fd, target] : options.inheritedFds)
+        moves.emplace_back(stagedCopy(fd), target);
+    auto closeStaged = [&moves] {
+        for (const auto &move : moves)
+            close(move.first);
+    };
+
+    // The child reports a failed exec through this pipe; a successful exec
+    // closes it unwritten.
+    int execReport[2];
+    if (pipe2(execReport, O_CLOEXEC) != 0) {
+        closeStaged();
+        throw systemError("pipe2");
+    }
+
+    std::vector<std::string> argv = options.argv;
+    const std::string executable =
+        options.executable.empty() ? options.argv[0] : options.executable.string();
+    std::vector<std::string> environment = options.environment;
+    environment.push_back(std::string(kMarkVariable) + "=" + mark_);
+    std::vector<char *> argvPointers = cStrings(argv);
+    std::vector<char *> environmentPointers = cStrings(environment);
+    const pid_t parent = getpid();
+
+    startedAt_ = Clock::now();
+    pid_ = fork();
+    if (pid_ < 0) {
+        closeStaged();
+        close(execReport[0]);
+        close(execReport[1]);
+        throw systemError("fork");
+    }
+    if (pid_ == 0) {
+#if defined(__linux__)
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+#endif
+        for (const auto &[staged, target] : moves)
+            if (dup2(staged, target) < 0)
+                _exit(127);
+        for (int fd = 3; fd < kStagingFd; ++fd) {
+            bool keep = fd == execReport[1];
+            for (const auto &move : moves)
+                keep = keep || move.second == fd;
+            if (!keep)
+                close(fd);
+        }
+        execve(executable.c_str(), argvPointers.data(), environmentPointers.data());
+        const int error = errno;
+        [[maybe_unused]] ssize_t written = write(execReport[1], &error, sizeof error);
+        _exit(127);
+    }
+
+    closeStaged();
+    close(execReport[1]);
+    int execError = 0;
+    ssize_t got = 0;
+    do
+        got = read(execReport[0], &execError, sizeof execError);
+    while (got < 0 && errno == EINTR);
+    close(execReport[0]);
+    if (got > 0) {
+        waitForExit(milliseconds(1000));
+        pid_ = -1;
+        std::filesystem::remove_all(captureDir_);
+        throw std::runtime_error("cannot run " + executable + ": " + std::strerror(execError));
+    }
+#if defined(SYS_pidfd_open)
+    exitNotice_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+#endif
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (pid_ > 0 && running())
+        stop(SIGKILL);
+    if (exitNotice_ >= 0)
+        close(exitNotice_);
+    std::error_code ignored;
+    std::filesystem::remove_all(captureDir_, ignored);
+}
+
+bool ChildProcess::running()
+{
+    if (status_)
+        return false;
+    int raw = 0;
+    const pid_t reaped = waitpid(pid_, &raw, WNOHANG);
+    if (reaped != pid_)
+        return reaped == 0 || (reaped < 0 && errno == EINTR);
+    ExitStatus status;
+    if (WIFEXITED(raw))
+        status.code = WEXITSTATUS(raw);
+    else if (WIFSIGNALED(raw))
+        status.signal = WTERMSIG(raw);
+    status_ = status;
+    return false;
+}
+
+std::optional<ExitStatus> ChildProcess::waitForExit(milliseconds budget)
+{
+    pollUntil([this] { return !running(); }, budget, milliseconds(2));
+    return status_;
+}
+
+ExitStatus ChildProcess::stop(int signal)
+{
+    // Not cut short by an interrupt: this is how a tool cleans up after one.
+    auto reaped = [this](milliseconds budget) {
+        const auto deadline = Clock::now() + budget;
+        while (running() && Clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(2));
+        return !running();
+    };
+    if (running())
+        kill(pid_, signal);
+    if (!reaped(milliseconds(5000))) {
+        kill(pid_, SIGKILL);
+        reaped(milliseconds(60000));
+    }
+    return status_.value_or(ExitStatus{});
+}
+
+std::string ChildProcess::standardOutput() const
+{
+    return readFile(captureDir_ / "stdout");
+}
+
+std::string ChildProcess::standardError() const
+{
+    return readFile(captureDir_ / "stderr");
+}
+
+} // namespace xautomation

@@ -1,0 +1,100 @@
+#ifndef THREEPOINTS_XAUTOMATION_CHILD_PROCESS_H
+#define THREEPOINTS_XAUTOMATION_CHILD_PROCESS_H
+
+#include "deadline.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace xautomation {
+
+// The environment variable that marks a child and everything it starts.
+inline constexpr const char *kMarkVariable = "THREEPOINTS_XAUTOMATION_MARK";
+
+// How a child process ended.
+struct ExitStatus {
+    int code = -1;  // exit code when it exited, else -1
+    int signal = 0; // signal that killed it, else 0
+
+    bool exitedWith(int expected) const { return signal == 0 && code == expected; }
+    std::string describe() const;
+};
+
+// A child process with the given arguments and environment, stdin from
+// /dev/null and stdout and stderr captured in files of its own. Its
+// environment also carries a mark of its own (kMarkVariable), which every
+// process that it starts inherits, however it starts them. It dies
+// with the process that started it, and the destructor kills it if it still
+// runs, so that no test leaves an orphan behind.
+class ChildProcess {
+  public:
+    struct Options {
+        std::vector<std::string> argv;    // argv[0] is the path of the executable
+        std::filesystem::path executable; // when not empty, run instead of argv[0]
+        std::vector<std::string> environment;
+        std::vector<std::pair<int, int>> inheritedFds; // (fd here, fd in the child)
+    };
+
+    // Throws std::runtime_error when the executable cannot be started.
+    explicit ChildProcess(const Options &options);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The value of kMarkVariable in its environment.
+    const std::string &mark() const { return mark_; }
+    // When the child was forked, for timing it from its very start.
+    Clock::time_point startedAt() const { return startedAt_; }
+
+    // A descriptor that becomes readable once the child has ended, for waits
+    // that also watch other descriptors; -1 where the kernel has no pidfd.
+    int exitNotice() const { return exitNotice_; }
+
+    // Reaps the child if it has ended; true while it runs.
+    bool running();
+    // Waits until the child ends or the budget runs out.
+    std::optional<ExitStatus> waitForExit(milliseconds budget);
+    // Sends `signal` and waits for the end.
+    ExitStatus stop(int signal);
+
+    std::string standardOutput() const;
+    std::string standardError() const;
+
+  private:
+    std::string mark_;
+    pid_t pid_ = -1;
+    int exitNotice_ = -1;
+    Clock::time_point startedAt_;
+    std::optional<ExitStatus> status_;
+    std::filesystem::path captureDir_;
+};
+
+// What a command that ran to its end did.
+struct Completed {
+    ExitStatus status;
+    std::string output; // stdout
+    std::string error;  // stderr
+};
+
+// Runs a command to its end; throws std::runtime_error when it cannot be
+// started or does not end within the budget (it is killed then).
+Completed runToEnd(const ChildProcess::Options &options, milliseconds budget);
+
+// The full path of `name` found on PATH, or an empty path.
+std::filesystem::path findOnPath(const std::string &name);
+// The same, for a tool that must be there: throws std::runtime_error, naming
+// the Debian package that has it, when it is not.
+std::filesystem::path requireOnPath(const std::string &name, const std::string &package);
+
+// A fresh, private directory under the system's temporary directory.
+std::filesystem::path makeTemporaryDirectory(const std::string &prefix);
+
+} // namespace xautomation
+
+#endif

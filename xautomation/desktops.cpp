@@ -1,0 +1,105 @@
+#include "desktops.h"
+
+#include <csignal>
+#include <stdexcept>
+#include <system_error>
+
+#include <sys/stat.h>
+
+namespace xautomation {
+namespace {
+
+void removeTree(const std::filesystem::path &path)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+} // namespace
+
+BackgroundService::BackgroundService(const std::string &name)
+    : home_(makeTemporaryDirectory("threepoints-" + name))
+{
+}
+
+BackgroundService::~BackgroundService()
+{
+    if (process_ && process_->running())
+        process_->stop(SIGTERM);
+    removeTree(home_);
+}
+
+void BackgroundService::start(const ChildProcess::Options &options)
+{
+    process_ = std::make_unique<ChildProcess>(options);
+}
+
+void BackgroundService::fail(const std::string &what)
+{
+    const std::string failure = what + ":\n" + log();
+    process_.reset();
+    removeTree(home_);
+    throw std::runtime_error(failure);
+}
+
+std::string BackgroundService::log() const
+{
+    return process_ ? process_->standardOutput() + process_->standardError() : std::string();
+}
+
+Openbox::Openbox(const std::string &displayName, XClient &x, milliseconds budget)
+    : BackgroundService("openbox")
+{
+    ChildProcess::Options options;
+    options.argv = {requireOnPath("openbox", "openbox").string(), "--sm-disable"};
+    options.environment = {"DISPLAY=" + displayName, "HOME=" + home_.string(),
+                           "XDG_CONFIG_HOME=" + (home_ / "config").string(),
+                           "XDG_CACHE_HOME=" + (home_ / "cache").string()};
+    // It is up once it has named itself on the root (EWMH).
+    x.followWindowTree();
+    start(options);
+    const auto deadline = Clock::now() + budget;
+    while (x.windowManagerName() != "Openbox") {
+        if (!process_->running() || !x.waitForNews(deadline, process_->exitNotice()))
+            fail("openbox did not come up");
+    }
+}
+
+WestonWithXwayland::WestonWithXwayland(milliseconds budget) : BackgroundService("weston")
+{
+    // Wayland insists that only its user may enter the runtime directory.
+    const auto runtime = home_ / "runtime";
+    std::filesystem::create_directory(runtime);
+    chmod(runtime.c_str(), 0700);
+
+    ChildProcess::Options options;
+    options.argv = {requireOnPath("weston", "weston").string(),
+                    "--backend=headless-backend.so",
+                    "--xwayland",
+                    "--width=1600",
+                    "--height=1200",
+                    "--idle-time=0"};
+    options.environment = {"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + runtime.string(),
+                           "PATH=/usr/local/bin:/usr/bin:/bin"}; // weston starts Xwayland
+    start(options);
+
+    // weston makes the X socket itself, then says which display it is.
+    const std::string listening = "xserver listening on display :";
+    pollUntil(
+        [&] {
+            const std::string text = log();
+            const auto at = text.find(listening);
+            if (at != std::string::npos) {
+                const auto number = at + listening.size();
+                const auto end = text.find_first_not_of("0123456789", number);
+                if (end != std::string::npos && end > number)
+                    displayName_ = ":" + text.substr(number, end - number);
+            }
+            return !displayName_.empty() || !process_->running();
+        },
+        budget, milliseconds(10));
+    if (displayName_.empty())
+        fail("weston did not offer XWayland");
+}
+
+} // namespace xautomation

@@ -1,0 +1,61 @@
+#ifndef THREEPOINTS_XAUTOMATION_DESKTOPS_H
+#define THREEPOINTS_XAUTOMATION_DESKTOPS_H
+
+#include "child_process.h"
+#include "x_client.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace xautomation {
+
+// A server process that the tests run beside the program, with a private home
+// directory of its own; stopped and cleaned up at the end.
+class BackgroundService {
+  public:
+    BackgroundService(const BackgroundService &) = delete;
+    BackgroundService &operator=(const BackgroundService &) = delete;
+
+    // What the process has written to stdout and stderr.
+    std::string log() const;
+
+  protected:
+    explicit BackgroundService(const std::string &name);
+    ~BackgroundService();
+
+    void start(const ChildProcess::Options &options);
+    // Stops the process, cleans up and throws std::runtime_error with its log.
+    [[noreturn]] void fail(const std::string &what);
+
+    std::filesystem::path home_;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+// openbox managing a private X server, as on a traditional desktop: it puts
+// every window into a frame of its own with a title bar.
+class Openbox : public BackgroundService {
+  public:
+    // Waits until openbox manages the screen; throws std::runtime_error, with
+    // its log, when it does not within the budget.
+    Openbox(const std::string &displayName, XClient &x, milliseconds budget);
+};
+
+// A headless Wayland compositor, weston, with XWayland, as on today's Wayland
+// desktops. Its runtime directory and home are private to it.
+class WestonWithXwayland : public BackgroundService {
+  public:
+    // Waits until weston serves an X display; throws std::runtime_error, with
+    // its log, when it does not within the budget.
+    explicit WestonWithXwayland(milliseconds budget);
+
+    // The X display that XWayland serves, for DISPLAY or -display.
+    const std::string &displayName() const { return displayName_; }
+
+  private:
+    std::string displayName_;
+};
+
+} // namespace xautomation
+
+#endif

@@ -1,0 +1,140 @@
+#include "program.h"
+
+#include "proc.h"
+#include "renderer.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#if defined(THREEPOINTS_SANITIZE)
+#include "sanitizer_settings.h"
+#endif
+
+namespace xautomation {
+
+std::vector<std::string> sanitizerEnvironment()
+{
+#if defined(THREEPOINTS_SANITIZE)
+    // A sanitized program reports as the sanitized tests do.
+    return {std::string("ASAN_OPTIONS=") + kAsanOptions,
+            std::string("LSAN_OPTIONS=") + kLsanOptions,
+            std::string("UBSAN_OPTIONS=") + kUbsanOptions,
+            std::string("LD_PRELOAD=") + kKeepLibrariesLoaded};
+#else
+    return {};
+#endif
+}
+
+std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch)
+{
+    ChildProcess::Options options;
+    options.executable = launch.binary;
+    options.argv.push_back(launch.name.value_or(launch.binary.string()));
+    options.argv.insert(options.argv.end(), launch.arguments.begin(), launch.arguments.end());
+    if (launch.display)
+        options.environment.push_back("DISPLAY=" + *launch.display);
+    options.environment.emplace_back(kNoShaderCache);
+    const auto sanitizer = sanitizerEnvironment();
+    options.environment.insert(options.environment.end(), sanitizer.begin(), sanitizer.end());
+    options.environment.insert(options.environment.end(), launch.extraEnvironment.begin(),
+                               launch.extraEnvironment.end());
+    return std::make_unique<ChildProcess>(options);
+}
+
+std::vector<pid_t> processesOf(const ChildProcess &program)
+{
+    std::vector<pid_t> processes =
+        processesWithEnvironment(std::string(kMarkVariable) + "=" + program.mark());
+    if (std::find(processes.begin(), processes.end(), program.pid()) == processes.end())
+        processes.push_back(program.pid());
+    for (size_t i = 0; i < processes.size(); ++i)
+        for (const pid_t child : childrenOf(processes[i]))
+            if (std::find(processes.begin(), processes.end(), child) == processes.end())
+                processes.push_back(child);
+    return processes;
+}
+
+namespace {
+
+std::string seconds(milliseconds budget)
+{
+    return std::to_string(budget.count() / 1000) + " s";
+}
+
+[[noreturn]] void programEnded(ChildProcess &program, const std::string &before)
+{
+    const auto status = program.waitForExit(milliseconds(1000));
+    const std::string error = program.standardError();
+    const std::string said = error.substr(0, error.find('\n'));
+    throw std::runtime_error("the program " + (status ? status->describe() : "ended") + " " +
+                             before + (said.empty() ? "" : ": " + said));
+}
+
+Image settledPicture(XClient &x, WindowId window, milliseconds budget, Clock::time_point deadline,
+                     ChildProcess *program)
+{
+    const int wake = program != nullptr ? program->exitNotice() : -1;
+    switch (x.waitForSettledPaint(window, kQuietSpell, deadline, wake)) {
+    case XClient::Settling::Settled:
+        break;
+    case XClient::Settling::NotPainted:
+        throw std::runtime_error("the window was not painted within " + seconds(budget) + " (" +
+                                 std::to_string(x.paintsSoFar(window)) +
+                                 " paint(s) before it was last asked to paint)");
+    case XClient::Settling::PaintedInPart:
+        throw std::runtime_error("the window was painted only in part within " + seconds(budget) +
+                                 ", never all of it at its size");
+    case XClient::Settling::StillPainting:
+        throw std::runtime_error("the window kept changing: it was never still for " +
+                                 std::to_string(kQuietSpell.count()) + " ms");
+    case XClient::Settling::Woken: // only the program's end wakes it
+        if (program != nullptr)
+            programEnded(*program, "while its window was painted");
+        break;
+    }
+    auto shown = x.capture(window);
+    if (!shown)
+        throw std::runtime_error("the window could not be read: it is gone, unmapped or not "
+                                 "wholly on the screen");
+    return std::move(*shown);
+}
+
+} // namespace
+
+WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds budget)
+{
+    // The tree's news first, then a look at what is there already: a window
+    // made in between is seen either way.
+    x.followWindowTree();
+    const auto deadline = Clock::now() + budget;
+    for (;;) {
+        if (const auto window = x.viewableWindowOf(processesOf(program)))
+            return *window;
+        if (!program.running())
+            programEnded(program, "before it showed a window");
+        // Without a pidfd the program's end is looked for now and then.
+        const int exitNotice = program.exitNotice();
+        const auto until =
+            exitNotice >= 0 ? deadline : std::min(deadline, Clock::now() + milliseconds(50));
+        if (!x.waitForNews(until, exitNotice) && (Clock::now() >= deadline || interrupted() != 0))
+            throw std::runtime_error("no window appeared within " + seconds(budget));
+    }
+}
+
+Image waitForSettledPicture(XClient &x, WindowId window, milliseconds budget, ChildProcess *program)
+{
+    if (x.watchPaints(window))
+        x.askForRepaint(window); // it may have painted before it was watched
+    return settledPicture(x, window, budget, Clock::now() + budget, program);
+}
+
+FirstPicture waitForFirstPicture(XClient &x, ChildProcess &program, milliseconds budget)
+{
+    const auto deadline = Clock::now() + budget;
+    const WindowId window = waitForProgramWindow(x, program, budget);
+    x.watchPaints(window);
+    x.askForRepaint(window);
+    return {window, settledPicture(x, window, budget, deadline, &program)};
+}
+
+} // namespace xautomation

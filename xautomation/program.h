@@ -1,0 +1,75 @@
+#ifndef THREEPOINTS_XAUTOMATION_PROGRAM_H
+#define THREEPOINTS_XAUTOMATION_PROGRAM_H
+
+#include "child_process.h"
+#include "x_client.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace xautomation {
+
+struct ProgramLaunch {
+    std::filesystem::path binary;
+    std::vector<std::string> arguments;
+    std::optional<std::string> display; // DISPLAY; left unset when empty
+    std::vector<std::string> extraEnvironment;
+    std::optional<std::string> name{}; // argv[0]; the binary's path when unset
+};
+
+// In a sanitizer build, the settings that the program's sanitizer runtimes
+// need, as environment entries ("NAME=value"); else nothing.
+std::vector<std::string> sanitizerEnvironment();
+
+// Starts threepoints with a clean environment: DISPLAY when given, Mesa's
+// on-disk shader cache off so that no run writes into a home directory, the
+// sanitizer runtimes' settings in a sanitizer build, and whatever
+// `extraEnvironment` adds.
+std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch);
+
+// A window's painting has settled once it has painted and then not changed
+// for this long. Each paint of the program is one whole picture, so a spell
+// well above one frame's time and below a person's notice will do.
+inline constexpr milliseconds kQuietSpell(250);
+
+// The processes that belong to a program started as a ChildProcess: those
+// that carry its mark, which keeps what it started even where a loader forked
+// it away from its parent and its session (as Wine's does), and everything
+// descended from it (in case a process cleared its environment).
+std::vector<pid_t> processesOf(const ChildProcess &program);
+
+// Waits for the program's own window: the outermost window that one of its
+// processes made, whatever its title, once it is viewable.
+// Throws std::runtime_error when the program ends before it shows a window
+// (saying how, with the first line it printed on stderr), or when no window
+// is shown within the budget.
+WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds budget);
+
+// Waits until the window's painting has settled (see XClient::askForRepaint
+// for what counts as a new picture; a window not watched before is asked for
+// one) and returns what it shows then. Throws
+// std::runtime_error, saying which event did not come, when it is not painted,
+// or never quiet, within the budget, or when `program` ends first.
+Image waitForSettledPicture(XClient &x, WindowId window, milliseconds budget,
+                            ChildProcess *program = nullptr);
+
+// The program's window and what it showed once its first painting settled.
+struct FirstPicture {
+    WindowId window = kNoWindow;
+    Image picture;
+};
+
+// waitForProgramWindow, then a repaint asked for and waitForSettledPicture,
+// within one budget.
+//
+// Resize the window only once this has returned: with Mesa's software driver,
+// a resize that arrives before the first paint can leave that paint drawn at
+// the old size until the next exposure.
+FirstPicture waitForFirstPicture(XClient &x, ChildProcess &program, milliseconds budget);
+
+} // namespace xautomation
+
+#endif
