@@ -8,6 +8,7 @@
 // picture back through the page's canvas element.
 #include "cases.h"
 #include "expected/expected_picture.h"
+#include "expected/expected_window.h"
 #include "xautomation/child_process.h"
 #include "xautomation/image.h"
 #include "xautomation/program.h"
