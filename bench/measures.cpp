@@ -218,7 +218,7 @@ Running measureRunning(const Settings &settings, const Subject &subject, unsigne
                                              " did not show its picture at " +
                                              std::to_string(width) + "x" + std::to_string(height));
                 resizeTimes.push_back(
-                    millisecondsBetween(start, *shown.x().lastPaint(shown.window())));
+                    millisecondsBetween(start, *shown.x().paints().lastPaint(shown.window())));
             }
         }
     }

@@ -66,7 +66,7 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
 
 ::testing::AssertionResult staysStill(xautomation::XClient &x, xautomation::WindowId window)
 {
-    const long paints = x.countPaints(window, kStillSpell);
+    const long paints = x.paints().countPaints(window, kStillSpell);
     if (paints == 0)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()

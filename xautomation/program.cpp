@@ -74,20 +74,20 @@ Image settledPicture(XClient &x, WindowId window, milliseconds budget, Clock::ti
                      ChildProcess *program)
 {
     const int wake = program != nullptr ? program->exitNotice() : -1;
-    switch (x.waitForSettledPaint(window, kQuietSpell, deadline, wake)) {
-    case XClient::Settling::Settled:
+    switch (x.paints().waitForSettledPaint(window, kQuietSpell, deadline, wake)) {
+    case PaintWatcher::Settling::Settled:
         break;
-    case XClient::Settling::NotPainted:
+    case PaintWatcher::Settling::NotPainted:
         throw std::runtime_error("the window was not painted within " + seconds(budget) + " (" +
-                                 std::to_string(x.paintsSoFar(window)) +
+                                 std::to_string(x.paints().paintsSoFar(window)) +
                                  " paint(s) before it was last asked to paint)");
-    case XClient::Settling::PaintedInPart:
+    case PaintWatcher::Settling::PaintedInPart:
         throw std::runtime_error("the window was painted only in part within " + seconds(budget) +
                                  ", never all of it at its size");
-    case XClient::Settling::StillPainting:
+    case PaintWatcher::Settling::StillPainting:
         throw std::runtime_error("the window kept changing: it was never still for " +
                                  std::to_string(kQuietSpell.count()) + " ms");
-    case XClient::Settling::Woken: // only the program's end wakes it
+    case PaintWatcher::Settling::Woken: // only the program's end wakes it
         if (program != nullptr)
             programEnded(*program, "while its window was painted");
         break;
@@ -123,8 +123,8 @@ WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds bu
 
 Image waitForSettledPicture(XClient &x, WindowId window, milliseconds budget, ChildProcess *program)
 {
-    if (x.watchPaints(window))
-        x.askForRepaint(window); // it may have painted before it was watched
+    if (x.paints().watch(window))
+        x.paints().askForRepaint(window); // it may have painted before it was watched
     return settledPicture(x, window, budget, Clock::now() + budget, program);
 }
 
@@ -132,8 +132,8 @@ FirstPicture waitForFirstPicture(XClient &x, ChildProcess &program, milliseconds
 {
     const auto deadline = Clock::now() + budget;
     const WindowId window = waitForProgramWindow(x, program, budget);
-    x.watchPaints(window);
-    x.askForRepaint(window);
+    x.paints().watch(window);
+    x.paints().askForRepaint(window);
     return {window, settledPicture(x, window, budget, deadline, &program)};
 }
 

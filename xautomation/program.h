@@ -48,7 +48,7 @@ std::vector<pid_t> processesOf(const ChildProcess &program);
 // is shown within the budget.
 WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds budget);
 
-// Waits until the window's painting has settled (see XClient::askForRepaint
+// Waits until the window's painting has settled (see PaintWatcher::askForRepaint
 // for what counts as a new picture; a window not watched before is asked for
 // one) and returns what it shows then. Throws
 // std::runtime_error, saying which event did not come, when it is not painted,

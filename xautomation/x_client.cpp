@@ -68,9 +68,10 @@ XClient::XClient(const std::string &displayName)
 {
     if (display_ == nullptr)
         throw std::runtime_error("cannot open X display " + displayName);
-    int errorBase = 0;
-    if (XDamageQueryExtension(display_, &damageEventBase_, &errorBase) == 0)
-        damageEventBase_ = -1;
+    int damageEventBase = -1, errorBase = 0;
+    if (XDamageQueryExtension(display_, &damageEventBase, &errorBase) == 0)
+        damageEventBase = -1;
+    paints_ = std::make_unique<PaintWatcher>(*this, damageEventBase);
 }
 
 XClient::~XClient()
@@ -83,11 +84,11 @@ WindowId XClient::root() const
     return DefaultRootWindow(display_);
 }
 
-template <typename Request> bool XClient::withoutErrors(Request &&request)
+bool XClient::withoutErrors(const std::function<void()> &requests)
 {
     XSync(display_, False);
     lastXError = Success;
-    request();
+    requests();
     XSync(display_, False);
     return lastXError == Success;
 }
@@ -271,51 +272,18 @@ void XClient::followWindowTree()
 
 void XClient::handle(const void *raw)
 {
-    const auto &event = *static_cast<const XEvent *>(raw);
-    if (damageEventBase_ >= 0 && event.type == damageEventBase_ + XDamageNotify) {
-        // Every drawing is reported, a rectangle an event; the last of them
-        // ends one paint. (Reports only of the damage becoming non-empty would
-        // need a subtraction after each, and lose a paint that comes before
-        // the subtraction does.)
-        const auto &damage = reinterpret_cast<const XDamageNotifyEvent &>(event);
-        if (const auto watch = watched_.find(damage.drawable); watch != watched_.end()) {
-            watch->second.painted(damage.area.x, damage.area.y, damage.area.width,
-                                  damage.area.height);
-            if (damage.more == False) {
-                ++watch->second.paints;
-                watch->second.lastPaint = Clock::now();
-            }
-        }
+    if (paints_->handle(raw))
         return;
-    }
-    switch (event.type) {
-    case CreateNotify:
-        if (event.xcreatewindow.parent == root()) {
-            if (watchingNewWindows_)
-                created_.push_back(event.xcreatewindow.window);
-            // Its own mapping, renaming and resizing are news too, also once
-            // a window manager has put it in a frame.
-            withoutErrors([&] {
-                XSelectInput(display_, event.xcreatewindow.window,
-                             StructureNotifyMask | PropertyChangeMask);
-            });
-        }
-        break;
-    case ConfigureNotify:
-        if (const auto watch = watched_.find(event.xconfigure.window); watch != watched_.end()) {
-            auto &paint = watch->second;
-            if (event.xconfigure.width != paint.width || event.xconfigure.height != paint.height) {
-                paint.width = event.xconfigure.width;
-                paint.height = event.xconfigure.height;
-                paint.mark(); // a picture of the new size must come
-            }
-        }
-        break;
-    case DestroyNotify:
-        watched_.erase(event.xdestroywindow.window);
-        break;
-    default:
-        break;
+    const auto &event = *static_cast<const XEvent *>(raw);
+    if (event.type == CreateNotify && event.xcreatewindow.parent == root()) {
+        if (watchingNewWindows_)
+            created_.push_back(event.xcreatewindow.window);
+        // Its own mapping, renaming and resizing are news too, also once
+        // a window manager has put it in a frame.
+        withoutErrors([&] {
+            XSelectInput(display_, event.xcreatewindow.window,
+                         StructureNotifyMask | PropertyChangeMask);
+        });
     }
 }
 
@@ -349,130 +317,6 @@ bool XClient::waitForNews(Clock::time_point deadline, int alsoWakeOn)
         // Readable: what came may be a reply or only part of an event, so
         // the loop looks at Xlib's queue again before it counts as news.
     }
-}
-
-bool XClient::watchPaints(WindowId window)
-{
-    if (damageEventBase_ < 0)
-        throw std::runtime_error("the X server has no Damage extension, which shows paints");
-    if (watched_.count(window) != 0)
-        return false;
-    if (!startWatch(window))
-        throw std::runtime_error("the window to watch is gone");
-    return true;
-}
-
-bool XClient::startWatch(WindowId window)
-{
-    // The Damage lives as long as the window or this connection.
-    if (!withoutErrors([&] {
-            XSelectInput(display_, window, StructureNotifyMask | PropertyChangeMask);
-            XDamageCreate(display_, window, XDamageReportRawRectangles);
-        }))
-        return false;
-    const auto place = geometry(window);
-    if (!place)
-        return false;
-    PaintWatch watch;
-    watch.width = place->width;
-    watch.height = place->height;
-    watched_[window] = watch;
-    return true;
-}
-
-void XClient::askForRepaint(WindowId window)
-{
-    const auto place = geometry(window);
-    if (!place)
-        return;
-    XEvent expose{};
-    expose.xexpose.type = Expose;
-    expose.xexpose.window = window;
-    expose.xexpose.width = place->width;
-    expose.xexpose.height = place->height;
-    // Once a round trip is back, every paint made so far (the server's own
-    // among them) has been reported; the mark goes there, before the
-    // exposure, so that a repaint however quick comes after it.
-    sync();
-    handleQueuedEvents();
-    if (const auto watch = watched_.find(window); watch != watched_.end())
-        watch->second.mark();
-    withoutErrors([&] { XSendEvent(display_, window, False, ExposureMask, &expose); });
-}
-
-XClient::Settling XClient::waitForSettledPaint(WindowId window, milliseconds quiet,
-                                               Clock::time_point deadline, int alsoWakeOn)
-{
-    for (;;) {
-        handleQueuedEvents();
-        const auto watch = watched_.find(window);
-        if (watch == watched_.end())
-            return Settling::NotPainted; // gone, or never watched
-        const PaintWatch &paint = watch->second;
-        // Only a paint of the whole window is a picture: a program whose
-        // driver has not yet seen a resize paints the old size first.
-        const bool painted = paint.paints > paint.paintsAtMark;
-        const bool whole = painted && paint.paintedWhole();
-        const auto now = Clock::now();
-        if (whole && now - paint.lastPaint >= quiet)
-            return Settling::Settled;
-        // A program paints each picture once or twice; one that has painted
-        // this often without a pause is not going to settle.
-        constexpr long kPaintsWithoutPause = 100;
-        if (paint.paints - paint.paintsAtMark > kPaintsWithoutPause)
-            return Settling::StillPainting;
-        if (now >= deadline)
-            return !painted ? Settling::NotPainted
-                   : whole  ? Settling::StillPainting
-                            : Settling::PaintedInPart;
-        const auto until = whole ? std::min(deadline, paint.lastPaint + quiet) : deadline;
-        if (waitForNews(until, alsoWakeOn) && alsoWakeOn >= 0) {
-            pollfd woken{alsoWakeOn, POLLIN, 0};
-            if (poll(&woken, 1, 0) > 0)
-                return Settling::Woken;
-        }
-        if (interrupted() != 0)
-            return painted ? Settling::StillPainting : Settling::NotPainted;
-    }
-}
-
-void XClient::PaintWatch::painted(int x, int y, int w, int h)
-{
-    if (paintedRight <= paintedLeft || paintedBottom <= paintedTop) {
-        paintedLeft = x;
-        paintedTop = y;
-        paintedRight = x + w;
-        paintedBottom = y + h;
-        return;
-    }
-    paintedLeft = std::min(paintedLeft, x);
-    paintedTop = std::min(paintedTop, y);
-    paintedRight = std::max(paintedRight, x + w);
-    paintedBottom = std::max(paintedBottom, y + h);
-}
-
-long XClient::paintsSoFar(WindowId window) const
-{
-    const auto watch = watched_.find(window);
-    return watch == watched_.end() ? 0 : watch->second.paints;
-}
-
-std::optional<Clock::time_point> XClient::lastPaint(WindowId window) const
-{
-    const auto watch = watched_.find(window);
-    if (watch == watched_.end() || watch->second.paints == 0)
-        return std::nullopt;
-    return watch->second.lastPaint;
-}
-
-long XClient::countPaints(WindowId window, milliseconds period)
-{
-    handleQueuedEvents();
-    const long before = paintsSoFar(window);
-    const auto end = Clock::now() + period;
-    while (waitForNews(end)) {
-    }
-    return paintsSoFar(window) - before;
 }
 
 std::vector<WindowId> XClient::mappedTopLevelWindows()
@@ -638,18 +482,7 @@ void XClient::resize(WindowId window, int width, int height, milliseconds budget
     XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     sync();
     handleQueuedEvents();
-    auto watch = watched_.find(window);
-    if (watch == watched_.end() || (watch->second.width == width && watch->second.height == height))
-        return;
-    const auto deadline = Clock::now() + budget;
-    while ((watch = watched_.find(window)) != watched_.end() &&
-           (watch->second.width != width || watch->second.height != height)) {
-        if (!waitForNews(deadline))
-            throw std::runtime_error("the window was not resized to " + std::to_string(width) +
-                                     "x" + std::to_string(height) + " within " +
-                                     std::to_string(budget.count() / 1000) + " s");
-    }
-    askForRepaint(window);
+    paints_->followResize(window, width, height, Clock::now() + budget, budget);
 }
 
 void XClient::sendClientMessage(WindowId to, long mask, WindowId about, const char *type,
@@ -706,8 +539,7 @@ WindowId XClient::createCover(int x, int y, int width, int height, Rgb colour)
 void XClient::destroy(WindowId window)
 {
     withoutErrors([&] { XDestroyWindow(display_, window); });
-    for (auto &[watchedWindow, paint] : watched_)
-        paint.mark();
+    paints_->markAll();
 }
 
 } // namespace xautomation

@@ -3,8 +3,10 @@
 
 #include "deadline.h"
 #include "image.h"
+#include "paint_watcher.h"
 
-#include <map>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,7 +48,9 @@ struct SizeHints {
 };
 
 // The tests' own connection to an X server, for looking at and acting on
-// other clients' windows as a user or a window manager would. X errors caused
+// other clients' windows as a user or a window manager would: finding them,
+// following the server's events, reading their properties and pixels, and
+// resizing, covering and closing them. Their paints are the PaintWatcher's. X errors caused
 // by its requests (a window that has just gone, say) are caught and turned
 // into results rather than ending the process.
 class XClient {
@@ -77,8 +81,8 @@ class XClient {
 
     // Events. The client follows the server's news of the window tree (every
     // window created, mapped, reparented or resized) and of the paints of the
-    // windows it watches; the waits below block on the connection until news
-    // comes, never looking at pixels.
+    // windows it watches (paints()); the waits block on the connection until
+    // news comes, never looking at pixels.
 
     // From now on, follows the news of the whole window tree and of the
     // root's properties (once called, it stays so).
@@ -88,33 +92,9 @@ class XClient {
     // readable. True when news came or `alsoWakeOn` woke it.
     bool waitForNews(Clock::time_point deadline, int alsoWakeOn = -1);
 
-    // Counts the paints of `window` from now on: each change of its contents
-    // (or of the windows inside it) that the X Damage extension reports.
-    // True when it was not watched before.
-    bool watchPaints(WindowId window);
-    // Asks the window to paint again, as uncovering it would (an exposure of
-    // the whole window, which leaves its contents alone), and from then on
-    // takes only a paint that follows as its picture. What the server itself
-    // painted before (a window's background, a compositor's fresh pixmap on
-    // XWayland) is then never taken for the program's picture.
-    void askForRepaint(WindowId window);
-    // How a wait for a watched window's painting ended.
-    enum class Settling {
-        Settled,       // painted whole since the mark, then no change for the quiet spell
-        NotPainted,    // no paint since the mark before the deadline
-        PaintedInPart, // painted since the mark, but never the whole window
-        StillPainting, // painted, but never quiet for the spell: a hundred paints
-                       // without a pause, or the deadline
-        Woken,         // `alsoWakeOn` became readable
-    };
-    Settling waitForSettledPaint(WindowId window, milliseconds quiet, Clock::time_point deadline,
-                                 int alsoWakeOn = -1);
-    // How many paints of a watched window have been reported so far.
-    long paintsSoFar(WindowId window) const;
-    // When the last paint of a watched window was reported.
-    std::optional<Clock::time_point> lastPaint(WindowId window) const;
-    // The paints of a watched window reported over the next `period`.
-    long countPaints(WindowId window, milliseconds period);
+    // The watch on windows' paints, which says when a picture has settled.
+    PaintWatcher &paints() { return *paints_; }
+
     // The root's children that are mapped, in stacking order.
     std::vector<WindowId> mappedTopLevelWindows();
 
@@ -166,10 +146,13 @@ class XClient {
     void destroy(WindowId window);
 
   private:
+    friend class PaintWatcher; // built on the connection and its event pump
+
     // Waits until the server has handled everything sent so far.
     void sync();
     unsigned long atom(const char *name); // Xlib's Atom
-    template <typename Request> bool withoutErrors(Request &&request);
+    // Makes the requests; false when the server refused one of them.
+    bool withoutErrors(const std::function<void()> &requests);
     // Sends a ClientMessage of `type` about `about` to `to`'s clients that
     // selected `mask`, with two data words.
     void sendClientMessage(WindowId to, long mask, WindowId about, const char *type, long first,
@@ -177,41 +160,16 @@ class XClient {
 
     // The window's children, in stacking order; none when it is gone.
     std::vector<WindowId> childWindows(WindowId window);
-    // Selects a window's news and counts its paints; false when it is gone.
-    bool startWatch(WindowId window);
     // Takes note of one event of the server's.
     void handle(const void *raw); // Xlib's XEvent
     // Handles every event that has come so far; true when there was one.
     bool handleQueuedEvents();
 
-    struct PaintWatch {
-        long paints = 0;
-        long paintsAtMark = 0;
-        Clock::time_point lastPaint;
-        int width = 0;
-        int height = 0;
-        // What the paints since the mark have covered, as a bounding box.
-        int paintedLeft = 0, paintedTop = 0, paintedRight = 0, paintedBottom = 0;
-
-        void mark()
-        {
-            paintsAtMark = paints;
-            paintedLeft = paintedTop = paintedRight = paintedBottom = 0;
-        }
-        void painted(int x, int y, int w, int h);
-        bool paintedWhole() const
-        {
-            return paintedLeft <= 0 && paintedTop <= 0 && paintedRight >= width &&
-                   paintedBottom >= height;
-        }
-    };
-
     _XDisplay *display_ = nullptr;
-    int damageEventBase_ = -1; // -1: the server has no Damage extension
+    std::unique_ptr<PaintWatcher> paints_;
     bool followingTree_ = false;
     bool watchingNewWindows_ = false;
     std::vector<WindowId> created_;
-    std::map<WindowId, PaintWatch> watched_;
 };
 
 } // namespace xautomation
