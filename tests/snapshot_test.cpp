@@ -118,17 +118,18 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SnapshotOfTheWindow,
 struct Mistake : cases::Row {
     std::vector<std::string> arguments; // "{dir}" stands for a private directory
     int status;
-    const char *messageStart;
+    std::string messageStart; // with the same placeholders
 };
 
 class SnapshotMistake : public SnapshotTool, public ::testing::WithParamInterface<Mistake> {};
 
 TEST_P(SnapshotMistake, SaysWhatIsWrongInOneLine)
 {
-    const auto result =
-        snapshot(cases::substitute(GetParam().arguments, {{"{dir}", directory_.string()}}));
+    const cases::Placeholders placeholders{{"{dir}", directory_.string()}};
+    const auto result = snapshot(cases::substitute(GetParam().arguments, placeholders));
     EXPECT_EQ(result.status.code, GetParam().status) << result.status.describe();
-    EXPECT_EQ(result.error.rfind(GetParam().messageStart, 0), 0U) << result.error;
+    EXPECT_EQ(result.error.rfind(cases::substitute(GetParam().messageStart, placeholders), 0), 0U)
+        << result.error;
     EXPECT_EQ(std::count(result.error.begin(), result.error.end(), '\n'), 1) << result.error;
     EXPECT_EQ(result.output, "");
     EXPECT_TRUE(std::filesystem::is_empty(directory_)) << "something was written";
@@ -139,14 +140,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Mistake{{"NoOutput"}, {}, 2, "snapshot: usage: "},
         Mistake{{"TooManyArguments"}, {"{dir}/x.png", "64x48", "more"}, 2, "snapshot: usage: "},
-        Mistake{{"ExpectTakesNoValue"},
-                {"--expect=yes", "{dir}/x.png"},
+        Mistake{{"ExpectWithAnEmptyReference"},
+                {"--expect=", "{dir}/x.png"},
                 2,
-                "snapshot: unknown option --expect=yes"},
+                "snapshot: --expect= needs the reference picture after the '='\n"},
         Mistake{{"UnknownOption"},
                 {"--size", "64x48", "{dir}/x.png"},
                 2,
                 "snapshot: unknown option --size"},
+        Mistake{{"ProgramWithoutValue"},
+                {"{dir}/x.png", "--program"},
+                2,
+                "snapshot: --program needs a value\n"},
+        Mistake{{"TimeoutWithoutValue"},
+                {"{dir}/x.png", "--timeout", "--", "-gldebug"},
+                2,
+                "snapshot: --timeout needs a value\n"},
+        Mistake{{"TimeoutTooLong"},
+                {"--timeout", "99999", "{dir}/x.png"},
+                2,
+                "snapshot: bad timeout '99999': give whole seconds, from 1 to 3600\n"},
+        Mistake{{"ProgramIsADirectory"},
+                {"--program", "{dir}", "{dir}/x.png"},
+                1,
+                "snapshot: cannot run {dir}: it is a directory\n"},
+        Mistake{{"NoSuchReference"},
+                {"--expect={dir}/none.png", "{dir}/x.png"},
+                1,
+                "snapshot: cannot read {dir}/none.png: "},
         Mistake{{"ZeroTimeout"}, {"--timeout", "0", "{dir}/x.png"}, 2, "snapshot: bad timeout '0'"},
         Mistake{{"TimeoutNotANumber"},
                 {"--timeout", "1.5", "{dir}/x.png"},
@@ -161,6 +182,17 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{{"NoSuchDirectory"}, {"{dir}/missing/x.png"}, 1, "snapshot: cannot write "},
         Mistake{{"ADirectory"}, {"{dir}"}, 1, "snapshot: cannot write "}),
     cases::RowName());
+
+// --help names every option the tool takes, and starts nothing.
+TEST_F(SnapshotTool, HelpListsEveryOption)
+{
+    const auto result = snapshot({"--help"});
+    EXPECT_TRUE(result.status.exitedWith(0)) << result.status.describe() << ": " << result.error;
+    EXPECT_EQ(result.error, "");
+    for (const char *option : {"--program PATH", "--timeout SECONDS", "--expect ",
+                               "--expect=REF.png", "-h, --help", "OUT.png [WIDTHxHEIGHT]"})
+        EXPECT_NE(result.output.find(option), std::string::npos) << option << "\n" << result.output;
+}
 
 // Nothing that the tool started outlives it.
 void expectAllGone(const std::vector<pid_t> &processes)

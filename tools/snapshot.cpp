@@ -1,14 +1,6 @@
 // Writes a PNG of what a program's window shows once its painting has
-// settled, drawn on a private X server, so that no display is needed:
-//
-//   threepoints-snapshot [--program PATH] [--timeout SECONDS] [--expect] OUT.png
-//                        [WIDTHxHEIGHT] [-- GLUT options...]
-//
-// Any GLUT program will do (threepoints unless --program says otherwise),
-// whatever its title and its picture. With a size, the window is resized to it
-// first. --expect also compares what was saved with threepoints' own picture,
-// and fails when they differ. Every process it starts ends with it, also on
-// failure and on Ctrl-C.
+// settled, drawn on a private X server, so that no display is needed. Its
+// options are in kHelp below (threepoints-snapshot --help).
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
 #include "xautomation/program.h"
@@ -25,11 +17,13 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <getopt.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kLargestSide = 4096;
+constexpr int kLongestTimeout = 3600;
 
 struct Request {
     std::filesystem::path program = THREEPOINTS_BINARY;
@@ -38,6 +32,8 @@ struct Request {
     std::vector<std::string> programArguments;
     xautomation::milliseconds budget{15000};
     bool expect = false;
+    std::filesystem::path reference; // --expect=REF.png; empty for threepoints' own picture
+    bool help = false;
 };
 
 // An error of the user's: wrong arguments.
@@ -45,13 +41,35 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::optional<int> parseSide(const std::string &text)
+const char *const kUsage = "usage: snapshot [--program PATH] [--timeout SECONDS] "
+                           "[--expect[=REF.png]] OUT.png [WIDTHxHEIGHT] [-- GLUT options...]";
+
+// The header comment above, for --help.
+const char *const kHelp =
+    "Writes a PNG of what a program's window shows once its painting has settled,\n"
+    "drawn on a private X server, so that no display is needed.\n"
+    "\n"
+    "usage: threepoints-snapshot [OPTIONS] OUT.png [WIDTHxHEIGHT] [-- GLUT options...]\n"
+    "\n"
+    "Any GLUT program will do, whatever its title and its picture. With a size,\n"
+    "the window is resized to it first. Every process it starts ends with it,\n"
+    "also on failure and on Ctrl-C.\n"
+    "\n"
+    "  --program PATH     the program to run (default: threepoints)\n"
+    "  --timeout SECONDS  how long to wait for each of the window, its settled\n"
+    "                     picture and a resize, from 1 to 3600 (default: 15)\n"
+    "  --expect           also compare the picture with threepoints' own at its\n"
+    "                     size, and fail (status 1) when they differ\n"
+    "  --expect=REF.png   the same, against the picture in REF.png\n"
+    "  -h, --help         print this and exit\n";
+
+std::optional<int> parseWhole(const std::string &text, int largest)
 {
-    if (text.empty() || text.size() > 5 ||
+    if (text.empty() || text.size() > 9 ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     const int value = std::stoi(text);
-    if (value < 1 || value > kLargestSide)
+    if (value < 1 || value > largest)
         return std::nullopt;
     return value;
 }
@@ -59,8 +77,10 @@ std::optional<int> parseSide(const std::string &text)
 std::pair<int, int> parseSize(const std::string &text)
 {
     const auto x = text.find('x');
-    const auto width = x == std::string::npos ? std::nullopt : parseSide(text.substr(0, x));
-    const auto height = x == std::string::npos ? std::nullopt : parseSide(text.substr(x + 1));
+    const auto width =
+        x == std::string::npos ? std::nullopt : parseWhole(text.substr(0, x), kLargestSide);
+    const auto height =
+        x == std::string::npos ? std::nullopt : parseWhole(text.substr(x + 1), kLargestSide);
     if (!width || !height)
         throw UsageError("bad size '" + text + "': give WIDTHxHEIGHT, each from 1 to " +
                          std::to_string(kLargestSide) + ", like 1280x960");
@@ -70,36 +90,63 @@ std::pair<int, int> parseSize(const std::string &text)
 Request parseArguments(int argc, char **argv)
 {
     Request request;
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--") {
-            request.programArguments.assign(argv + i + 1, argv + argc);
+    // What follows the first "--" is the program's, options or not.
+    int ours = 1;
+    while (ours < argc && std::string(argv[ours]) != "--")
+        ++ours;
+    if (ours < argc)
+        request.programArguments.assign(argv + ours + 1, argv + argc);
+
+    enum { kProgram = 1000, kTimeout, kExpect };
+    const option options[] = {{"program", required_argument, nullptr, kProgram},
+                              {"timeout", required_argument, nullptr, kTimeout},
+                              {"expect", optional_argument, nullptr, kExpect},
+                              {"help", no_argument, nullptr, 'h'},
+                              {nullptr, 0, nullptr, 0}};
+    auto nameOf = [&](int value) {
+        for (const option &known : options)
+            if (known.name != nullptr && known.val == value)
+                return std::string("--") + known.name;
+        return std::string("-") + static_cast<char>(value);
+    };
+    opterr = 0; // the messages are ours
+    optind = 1;
+    for (;;) {
+        const int given = getopt_long(ours, argv, ":h", options, nullptr);
+        if (given == -1)
+            break;
+        switch (given) {
+        case kProgram:
+            request.program = optarg;
+            break;
+        case kTimeout: {
+            const auto seconds = parseWhole(optarg, kLongestTimeout);
+            if (!seconds)
+                throw UsageError(std::string("bad timeout '") + optarg +
+                                 "': give whole seconds, from 1 to " +
+                                 std::to_string(kLongestTimeout));
+            request.budget = xautomation::milliseconds(*seconds * 1000);
             break;
         }
-        if (argument == "--expect") {
+        case kExpect:
             request.expect = true;
-            continue;
-        }
-        if ((argument == "--program" || argument == "--timeout") && i + 1 < argc) {
-            const std::string value = argv[++i];
-            if (argument == "--program") {
-                request.program = value;
-            } else {
-                const auto seconds = parseSide(value);
-                if (!seconds)
-                    throw UsageError("bad timeout '" + value + "': give whole seconds");
-                request.budget = xautomation::milliseconds(*seconds * 1000);
-            }
-        } else if (!argument.empty() && argument[0] == '-') {
-            throw UsageError("unknown option " + argument);
-        } else {
-            positional.push_back(argument);
+            if (optarg != nullptr && optarg[0] == '\0')
+                throw UsageError("--expect= needs the reference picture after the '='");
+            request.reference = optarg != nullptr ? optarg : "";
+            break;
+        case 'h':
+            request.help = true;
+            return request;
+        case ':':
+            throw UsageError(nameOf(optopt) + " needs a value");
+        default: // '?'
+            throw UsageError("unknown option " +
+                             (optopt != 0 ? nameOf(optopt) : std::string(argv[optind - 1])));
         }
     }
+    const std::vector<std::string> positional(argv + optind, argv + ours);
     if (positional.empty() || positional.size() > 2)
-        throw UsageError("usage: snapshot [--program PATH] [--timeout SECONDS] [--expect] "
-                         "OUT.png [WIDTHxHEIGHT] [-- GLUT options...]");
+        throw UsageError(kUsage);
     request.output = positional[0];
     if (positional.size() == 2)
         request.size = parseSize(positional[1]);
@@ -154,6 +201,12 @@ void checkInterrupted()
 int snapshot(const Request &request)
 {
     checkWritable(request.output);
+    std::error_code error;
+    if (std::filesystem::is_directory(request.program, error))
+        throw std::runtime_error("cannot run " + request.program.string() + ": it is a directory");
+    std::optional<xautomation::Image> reference;
+    if (!request.reference.empty())
+        reference = xautomation::readPng(request.reference);
     xautomation::stopWaitingOnSignals();
 
     const int width = request.size ? request.size->first : threepoints::kWindowWidth;
@@ -188,7 +241,8 @@ int snapshot(const Request &request)
     program->waitForExit(xautomation::milliseconds(2000));
     if (request.expect) {
         const std::string difference = xautomation::describeDifference(
-            shown, threepoints::expectedPicture(shown.width(), shown.height()));
+            shown,
+            reference ? *reference : threepoints::expectedPicture(shown.width(), shown.height()));
         if (!difference.empty())
             throw std::runtime_error("the window did not show the expected picture (" +
                                      firstLine(difference) + "); " + request.output.string() +
@@ -204,7 +258,12 @@ int snapshot(const Request &request)
 int main(int argc, char **argv)
 {
     try {
-        return snapshot(parseArguments(argc, argv));
+        const Request request = parseArguments(argc, argv);
+        if (request.help) {
+            std::cout << kHelp;
+            return 0;
+        }
+        return snapshot(request);
     } catch (const UsageError &error) {
         std::cerr << "snapshot: " << error.what() << "\n";
         return 2;
