@@ -27,13 +27,17 @@ std::vector<std::string> shotArguments(const std::filesystem::path &output, cons
     return arguments;
 }
 
-xautomation::ChildProcess::Options toolOptions(const std::vector<std::string> &arguments)
+// `temporary`, when given, is the tool's TMPDIR.
+xautomation::ChildProcess::Options toolOptions(const std::vector<std::string> &arguments,
+                                               const std::filesystem::path &temporary = {})
 {
     xautomation::ChildProcess::Options options;
     options.argv = {SNAPSHOT_TOOL};
     options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
     const char *path = std::getenv("PATH");
     options.environment = {std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")};
+    if (!temporary.empty())
+        options.environment.push_back("TMPDIR=" + temporary.string());
     return options;
 }
 
@@ -269,11 +273,36 @@ TEST_F(SnapshotTool, ExpectReportsAWrongPictureAndKeepsIt)
         snapshot({"--program", CHANGED_COPY, "--expect", "--timeout", "4", output.string()});
     EXPECT_EQ(result.status.code, 1) << result.status.describe();
     EXPECT_EQ(result.error,
-              "snapshot: the window did not show the expected picture (76800 pixel(s) differ, "
-              "within x 0..319, y 0..239 (from the lower-left):); " +
-                  output.string() + " holds what it showed\n");
+              "snapshot: the window did not show the expected picture (76800 pixel(s) differ): "
+              "mostly blue where red was expected at 0..319 \u00d7 0..239, counted from the "
+              "lower-left corner; " +
+                  output.string() + " holds what it showed, " +
+                  (directory_ / "shot.expected.png").string() + " what was expected and " +
+                  (directory_ / "shot.diff.png").string() + " where they differ\n");
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(xautomation::readPng(output), changedCopysPicture(320, 240));
+}
+
+// --expect=REF.png judges by a picture of the user's (a teacher's, say).
+TEST_F(SnapshotTool, ExpectComparesWithTheUsersPicture)
+{
+    const auto reference = directory_ / "reference.png";
+    xautomation::writePng(changedCopysPicture(320, 240), reference);
+    const auto output = directory_ / "shot.png";
+    const auto same =
+        snapshot({"--program", CHANGED_COPY, "--expect=" + reference.string(), output.string()});
+    EXPECT_TRUE(same.status.exitedWith(0)) << same.status.describe() << ": " << same.error;
+    EXPECT_EQ(same.output, "snapshot: wrote " + output.string() + " (320x240)\n");
+
+    const auto other = snapshot({"--expect=" + reference.string(), output.string()});
+    EXPECT_EQ(other.status.code, 1) << other.status.describe();
+    EXPECT_EQ(other.error, "snapshot: the window did not show the expected picture: it is "
+                           "640x480, the expected picture 320x240; " +
+                               output.string() + " holds what it showed and " +
+                               (directory_ / "shot.expected.png").string() +
+                               " what was expected\n");
+    EXPECT_EQ(xautomation::readPng(directory_ / "shot.expected.png"),
+              changedCopysPicture(320, 240));
 }
 
 TEST_F(SnapshotTool, ExpectPassesTheProgramsOwnPicture)
@@ -298,6 +327,169 @@ TEST_F(SnapshotTool, CtrlCCleansUpEverything)
     EXPECT_FALSE(std::filesystem::exists(output));
     expectAllGone(started);
 }
+
+// What a learner's program may do (tests/stand_ins/unruly.cpp): each row ends
+// with its verdict, and leaves no process that the program started (they
+// are listed in a file) and no temporary folder of the tool's behind.
+struct Misdeed : cases::Row {
+    const char *mode;
+    std::vector<std::string> options; // the tool's; "{out}" is the PNG
+    int status;
+    std::string error; // the whole of stderr, with "{out}" for the PNG
+    int width;         // of the PNG written, 0 for none
+    int height;
+};
+
+class SnapshotOfAnUnrulyProgram : public SnapshotTool,
+                                  public ::testing::WithParamInterface<Misdeed> {};
+
+std::vector<pid_t> pidsIn(const std::filesystem::path &file)
+{
+    std::ifstream in(file);
+    std::vector<pid_t> pids;
+    for (pid_t pid = 0; in >> pid;)
+        pids.push_back(pid);
+    return pids;
+}
+
+void expectAllGone(const std::vector<pid_t> &processes);
+
+TEST_P(SnapshotOfAnUnrulyProgram, EndsWithItsVerdictAndLeavesNothing)
+{
+    const Misdeed &row = GetParam();
+    const auto output = directory_ / "shot.png";
+    const auto pids = directory_ / "pids";
+    const auto temporary = directory_ / "tmp";
+    std::filesystem::create_directory(temporary);
+    const cases::Placeholders placeholders{{"{out}", output.string()},
+                                           {"{dir}", directory_.string()}};
+    auto arguments = cases::substitute(row.options, placeholders);
+    arguments.insert(arguments.begin(), {"--program", UNRULY, "--timeout", "10"});
+    arguments.insert(arguments.end(), {"--", row.mode, pids.string()});
+    const auto result = xautomation::runToEnd(toolOptions(arguments, temporary), kToolBudget);
+    EXPECT_EQ(result.status.code, row.status) << result.status.describe() << ": " << result.error;
+    EXPECT_EQ(result.error, cases::substitute(row.error, placeholders));
+    if (row.width == 0) {
+        EXPECT_FALSE(std::filesystem::exists(output));
+    } else {
+        ASSERT_TRUE(std::filesystem::exists(output));
+        const auto written = xautomation::readPng(output);
+        EXPECT_EQ(written.width(), row.width);
+        EXPECT_EQ(written.height(), row.height);
+    }
+    // A difference: the expected picture and where they differ, beside it.
+    if (const auto expected = directory_ / "shot.expected.png"; std::filesystem::exists(expected)) {
+        EXPECT_EQ(xautomation::readPng(expected), threepoints::expectedPicture(640, 480));
+        const auto difference = xautomation::readPng(directory_ / "shot.diff.png");
+        long marked = 0;
+        for (int y = 0; y < difference.height(); ++y)
+            for (int x = 0; x < difference.width(); ++x)
+                marked += difference.at(x, y) == xautomation::kRed ? 1 : 0;
+        EXPECT_EQ(marked, 200);
+    }
+    expectAllGone(pidsIn(pids));
+    EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "a temporary folder is left";
+}
+
+// A signal to the tool, or to its whole process group as Ctrl-C at a
+// terminal, a closed terminal and timeout send it, ends it at once with
+// 128 + the signal's number, whatever it was waiting for, and it ends
+// everything it started first: the X server, the program and what that
+// started.
+struct Interruption : cases::Row {
+    int signal;
+    bool toTheGroup;
+};
+
+class SnapshotInterrupted : public SnapshotTool,
+                            public ::testing::WithParamInterface<Interruption> {};
+
+TEST_P(SnapshotInterrupted, EndsEverythingAndSaysSo)
+{
+    const auto output = directory_ / "shot.png";
+    const auto pids = directory_ / "pids";
+    const auto temporary = directory_ / "tmp";
+    std::filesystem::create_directory(temporary);
+    // setsid: a process group of its own, as a shell's job has.
+    auto options = toolOptions(
+        {"--program", UNRULY, output.string(), "--", "no-window", pids.string()}, temporary);
+    options.argv.insert(options.argv.begin(), xautomation::requireOnPath("setsid", "util-linux"));
+    xautomation::ChildProcess tool(options);
+    // The stand-in and its sleep have written their pids: both run.
+    ASSERT_TRUE(xautomation::pollUntil([&] { return pidsIn(pids).size() == 2; }, kToolBudget));
+    auto started = pidsIn(pids);
+    const auto children = xautomation::childrenOf(tool.pid()); // the X server, the stand-in
+    started.insert(started.end(), children.begin(), children.end());
+    ASSERT_EQ(kill(GetParam().toTheGroup ? -tool.pid() : tool.pid(), GetParam().signal), 0);
+    const auto status = tool.waitForExit(xautomation::milliseconds(10000));
+    ASSERT_TRUE(status) << "it did not end on the signal";
+    EXPECT_EQ(status->code, 128 + GetParam().signal) << status->describe();
+    EXPECT_EQ(tool.standardError(), "snapshot: interrupted\n");
+    EXPECT_FALSE(std::filesystem::exists(output));
+    expectAllGone(started);
+    EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "a temporary folder is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SnapshotInterrupted,
+                         ::testing::Values(Interruption{{"IntToTheTool"}, SIGINT, false},
+                                           Interruption{{"IntToTheGroup"}, SIGINT, true},
+                                           Interruption{{"TermToTheTool"}, SIGTERM, false},
+                                           Interruption{{"TermToTheGroup"}, SIGTERM, true},
+                                           Interruption{{"HupToTheTool"}, SIGHUP, false},
+                                           Interruption{{"HupToTheGroup"}, SIGHUP, true}),
+                         cases::RowName());
+
+INSTANTIATE_TEST_SUITE_P(
+    StandIns, SnapshotOfAnUnrulyProgram,
+    ::testing::Values(
+        Misdeed{{"ShellBackground"}, "background", {"{out}"}, 0, "", 640, 480},
+        Misdeed{{"DoubleForkInASessionOfItsOwn"}, "double-fork", {"{out}"}, 0, "", 640, 480},
+        Misdeed{{"DaemonsChildShowsTheWindow"}, "daemon", {"{out}"}, 0, "", 640, 480},
+        Misdeed{{"HiddenAndShownAgain"}, "remap", {"{out}"}, 0, "", 640, 480},
+        Misdeed{{"LargerThanTheScreen"},
+                "huge",
+                {"{out}"},
+                1,
+                "snapshot: the window does not fit the screen: it is 5000x5000 at (100, 150) on "
+                "a 2048x1536 screen, so it can never be painted whole\n",
+                0,
+                0},
+        Misdeed{{"FullScreen"},
+                "fullscreen",
+                {"{out}"},
+                1,
+                "snapshot: the window does not fit the screen: it is 2048x1536 at (-100, -150) "
+                "on a 2048x1536 screen, so it can never be painted whole\n",
+                0,
+                0},
+        Misdeed{{"KeepsItsOwnSize"},
+                "keeps-size",
+                {"{out}", "1280x960"},
+                1,
+                "snapshot: the window is 640x480, not the 1280x960 asked for: the program keeps "
+                "a size of its own; {out} holds what it showed\n",
+                640,
+                480},
+        Misdeed{{"CrashesBeforeItsWindow"},
+                "crash",
+                {"{out}"},
+                1,
+                "snapshot: the program was killed by signal 11 (Segmentation fault) before it "
+                "showed a window\n",
+                0,
+                0},
+        Misdeed{{"OnePointMoved"},
+                "moved",
+                {"--expect", "{out}"},
+                1,
+                "snapshot: the window did not show the expected picture (200 pixel(s) differ): "
+                "missing green at 145..154 \u00d7 125..134 and green where red was expected at "
+                "295..304 \u00d7 295..304, counted from the lower-left corner; {out} holds what "
+                "it showed, {dir}/shot.expected.png what was expected and {dir}/shot.diff.png "
+                "where they differ\n",
+                640,
+                480}),
+    cases::RowName());
 
 // The README's pictures are the program's own: made afresh, they are the same
 // to the pixel.

@@ -187,15 +187,54 @@ void savePicture(const xautomation::Image &picture, const std::filesystem::path 
     }
 }
 
-std::string firstLine(const std::string &text)
+// Beside the output: OUT.expected.png for OUT.png, say.
+std::filesystem::path besideOutput(const std::filesystem::path &output, const char *what)
 {
-    return text.substr(0, text.find('\n'));
+    auto path = output;
+    return path.replace_filename(output.stem().string() + "." + what +
+                                 (output.has_extension() ? output.extension().string() : ".png"));
 }
 
 void checkInterrupted()
 {
     if (xautomation::interrupted() != 0)
         throw std::runtime_error("interrupted");
+}
+
+// Compares what the window showed with the expected picture; on a difference,
+// writes that picture and the difference beside the output and says where
+// they differ, region by region.
+void compare(const xautomation::Image &shown, const xautomation::Image &expected,
+             const std::filesystem::path &output)
+{
+    const auto expectedFile = besideOutput(output, "expected");
+    const auto differenceFile = besideOutput(output, "diff");
+    std::error_code ignored;
+    if (shown == expected) {
+        std::filesystem::remove(expectedFile, ignored); // from an earlier run
+        std::filesystem::remove(differenceFile, ignored);
+        return;
+    }
+    savePicture(expected, expectedFile);
+    if (shown.width() != expected.width() || shown.height() != expected.height()) {
+        std::filesystem::remove(differenceFile, ignored);
+        throw std::runtime_error(
+            "the window did not show the expected picture: it is " + std::to_string(shown.width()) +
+            "x" + std::to_string(shown.height()) + ", the expected picture " +
+            std::to_string(expected.width()) + "x" + std::to_string(expected.height()) + "; " +
+            output.string() + " holds what it showed and " + expectedFile.string() +
+            " what was expected");
+    }
+    savePicture(xautomation::differenceImage(shown, expected), differenceFile);
+    long differing = 0;
+    for (const auto &region : xautomation::differingRegions(shown, expected))
+        differing += region.pixels;
+    throw std::runtime_error(
+        "the window did not show the expected picture (" + std::to_string(differing) +
+        " pixel(s) differ): " + xautomation::describeRegions(shown, expected) +
+        ", counted from the lower-left corner; " + output.string() + " holds what it showed, " +
+        expectedFile.string() + " what was expected and " + differenceFile.string() +
+        " where they differ");
 }
 
 int snapshot(const Request &request)
@@ -207,7 +246,6 @@ int snapshot(const Request &request)
     std::optional<xautomation::Image> reference;
     if (!request.reference.empty())
         reference = xautomation::readPng(request.reference);
-    xautomation::stopWaitingOnSignals();
 
     const int width = request.size ? request.size->first : threepoints::kWindowWidth;
     const int height = request.size ? request.size->second : threepoints::kWindowHeight;
@@ -217,8 +255,11 @@ int snapshot(const Request &request)
     xautomation::XvfbServer server(screen);
     checkInterrupted();
 
-    const auto program = xautomation::startProgram(
-        {request.program, request.programArguments, server.displayName(), {}});
+    xautomation::ProgramLaunch launch{
+        request.program, request.programArguments, server.displayName(), {}};
+    launch.ownProcessGroup = true; // ended by the tool, also on Ctrl-C
+    // Ended when it goes, with every process it started (its destructor).
+    const auto program = xautomation::startProgram(launch);
     xautomation::XClient x(server.displayName());
     xautomation::FirstPicture first;
     xautomation::Image shown;
@@ -239,15 +280,18 @@ int snapshot(const Request &request)
     savePicture(shown, request.output);
     x.requestClose(first.window);
     program->waitForExit(xautomation::milliseconds(2000));
-    if (request.expect) {
-        const std::string difference = xautomation::describeDifference(
-            shown,
-            reference ? *reference : threepoints::expectedPicture(shown.width(), shown.height()));
-        if (!difference.empty())
-            throw std::runtime_error("the window did not show the expected picture (" +
-                                     firstLine(difference) + "); " + request.output.string() +
-                                     " holds what it showed");
-    }
+    if (request.size && (shown.width() != width || shown.height() != height))
+        throw std::runtime_error("the window is " + std::to_string(shown.width()) + "x" +
+                                 std::to_string(shown.height()) + ", not the " +
+                                 std::to_string(width) + "x" + std::to_string(height) +
+                                 " asked for: the program keeps a size of its own; " +
+                                 request.output.string() + " holds what it showed");
+    if (request.expect)
+        compare(shown,
+                reference ? *reference
+                          : threepoints::expectedPicture(shown.width(), shown.height()),
+                request.output);
+    checkInterrupted();
     std::cout << "snapshot: wrote " << request.output.string() << " (" << shown.width() << "x"
               << shown.height() << ")\n";
     return 0;
@@ -257,6 +301,11 @@ int snapshot(const Request &request)
 
 int main(int argc, char **argv)
 {
+    // Before anything is started, so that every signal finds it ready to
+    // clean up; and whatever the program leaves behind is handed here to be
+    // reaped.
+    xautomation::stopWaitingOnSignals();
+    xautomation::adoptOrphans();
     try {
         const Request request = parseArguments(argc, argv);
         if (request.help) {
@@ -268,7 +317,8 @@ int main(int argc, char **argv)
         std::cerr << "snapshot: " << error.what() << "\n";
         return 2;
     } catch (const std::exception &error) {
-        std::cerr << "snapshot: " << error.what() << "\n";
-        return xautomation::interrupted() != 0 ? 130 : 1;
+        const int signal = xautomation::interrupted();
+        std::cerr << "snapshot: " << (signal != 0 ? "interrupted" : error.what()) << "\n";
+        return signal != 0 ? 128 + signal : 1;
     }
 }

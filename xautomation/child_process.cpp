@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "proc.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -163,7 +165,10 @@ ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
         close(execReport[1]);
         throw systemError("fork");
     }
+    const bool ownGroup = options.ownProcessGroup;
     if (pid_ == 0) {
+        if (ownGroup)
+            setpgid(0, 0);
 #if defined(__linux__)
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
@@ -208,6 +213,8 @@ ChildProcess::~ChildProcess()
 {
     if (pid_ > 0 && running())
         stop(SIGKILL);
+    if (pid_ > 0)
+        endMarkedProcesses();
     if (exitNotice_ >= 0)
         close(exitNotice_);
     std::error_code ignored;
@@ -253,6 +260,62 @@ ExitStatus ChildProcess::stop(int signal)
         reaped(milliseconds(60000));
     }
     return status_.value_or(ExitStatus{});
+}
+
+std::vector<pid_t> ChildProcess::markedProcesses() const
+{
+    std::vector<pid_t> processes =
+        processesWithEnvironment(std::string(kMarkVariable) + "=" + mark_);
+    for (size_t i = 0; i < processes.size(); ++i)
+        for (const pid_t child : childrenOf(processes[i]))
+            if (std::find(processes.begin(), processes.end(), child) == processes.end())
+                processes.push_back(child);
+    return processes;
+}
+
+void ChildProcess::endMarkedProcesses()
+{
+    std::vector<pid_t> ended;
+    // A process may start another while the others are ended; once one round
+    // finds none, none is left to start more.
+    constexpr int kRounds = 100;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto found = markedProcesses();
+        if (found.empty())
+            break;
+        for (const pid_t pid : found) {
+            if (pid == getpid())
+                continue;
+            if (pid == pid_)
+                stop(SIGKILL);
+            else
+                kill(pid, SIGKILL);
+            if (std::find(ended.begin(), ended.end(), pid) == ended.end())
+                ended.push_back(pid);
+        }
+        // Reaped at once when they are ours: a zombie carries no environment,
+        // so the next round does not find them again.
+        for (const pid_t pid : ended)
+            if (pid != pid_)
+                waitpid(pid, nullptr, WNOHANG);
+    }
+    const auto deadline = Clock::now() + milliseconds(2000);
+    for (const pid_t pid : ended) {
+        if (pid == pid_)
+            continue;
+        // Ours: a blocking wait, quick after SIGKILL. Another's (an orphan
+        // that init adopted): gone once init has reaped it.
+        if (waitpid(pid, nullptr, 0) < 0)
+            while (kill(pid, 0) == 0 && Clock::now() < deadline)
+                std::this_thread::sleep_for(milliseconds(1));
+    }
+}
+
+void adoptOrphans()
+{
+#if defined(__linux__)
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
 }
 
 std::string ChildProcess::standardOutput() const

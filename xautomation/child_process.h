@@ -30,7 +30,9 @@ struct ExitStatus {
 // environment also carries a mark of its own (kMarkVariable), which every
 // process that it starts inherits, however it starts them. It dies
 // with the process that started it, and the destructor kills it if it still
-// runs, so that no test leaves an orphan behind.
+// runs, and every process that carries its mark, however detached (a
+// shell's `&`, a double fork, setsid), so that nothing it started is left
+// behind.
 class ChildProcess {
   public:
     struct Options {
@@ -38,6 +40,9 @@ class ChildProcess {
         std::filesystem::path executable; // when not empty, run instead of argv[0]
         std::vector<std::string> environment;
         std::vector<std::pair<int, int>> inheritedFds; // (fd here, fd in the child)
+        // In a process group of its own, so that a signal to the starter's
+        // group (Ctrl-C at a terminal, timeout's) does not reach it.
+        bool ownProcessGroup = false;
     };
 
     // Throws std::runtime_error when the executable cannot be started.
@@ -63,6 +68,14 @@ class ChildProcess {
     // Sends `signal` and waits for the end.
     ExitStatus stop(int signal);
 
+    // The processes that carry its mark, the child's own among them while it
+    // runs, and what they started (in case one cleared its environment).
+    std::vector<pid_t> markedProcesses() const;
+    // Kills every process that carries its mark, the child too, looking again
+    // until none is left, and reaps those that are this process's children
+    // (see adoptOrphans); waits a little for the others to go.
+    void endMarkedProcesses();
+
     std::string standardOutput() const;
     std::string standardError() const;
 
@@ -74,6 +87,11 @@ class ChildProcess {
     std::optional<ExitStatus> status_;
     std::filesystem::path captureDir_;
 };
+
+// Makes this process the one that orphans among its descendants are handed
+// to (a child subreaper), so that what a program started and left behind
+// can be reaped here, not by init, once it is ended.
+void adoptOrphans();
 
 // What a command that ran to its end did.
 struct Completed {

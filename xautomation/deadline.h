@@ -11,19 +11,20 @@ namespace xautomation {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Set when one of the signals named to stopWaitingOnSignals arrives.
+// Set, to the signal's number, when one of the signals named to
+// stopWaitingOnSignals arrives.
 inline volatile std::sig_atomic_t &interrupted()
 {
     static volatile std::sig_atomic_t flag = 0;
     return flag;
 }
 
-// From now on SIGINT, SIGTERM and SIGHUP end every wait at once instead of
-// the process, so that a tool can clean up after itself.
+// From now on SIGINT, SIGTERM, SIGHUP and SIGQUIT end every wait at once
+// instead of the process, so that a tool can clean up after itself.
 inline void stopWaitingOnSignals()
 {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        static_cast<void>(std::signal(signal, [](int) { interrupted() = 1; }));
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        static_cast<void>(std::signal(signal, [](int number) { interrupted() = number; }));
 }
 
 // Calls `condition` until it returns true, the budget runs out or a signal

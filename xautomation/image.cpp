@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include <png.h>
@@ -100,6 +102,151 @@ std::string describeDifference(const Image &actual, const Image &expected)
     return std::to_string(differing) + " pixel(s) differ, within x " + std::to_string(left) + ".." +
            std::to_string(right) + ", y " + std::to_string(bottom) + ".." + std::to_string(top) +
            " (from the lower-left):" + examples;
+}
+
+std::vector<DifferingRegion> differingRegions(const Image &actual, const Image &expected)
+{
+    std::vector<DifferingRegion> regions;
+    if (actual.width() != expected.width() || actual.height() != expected.height())
+        return regions;
+    const int width = actual.width(), height = actual.height();
+    auto differs = [&](int x, int y) { return actual.at(x, y) != expected.at(x, y); };
+    std::vector<bool> seen(static_cast<size_t>(width) * static_cast<size_t>(height), false);
+    auto visit = [&](int x, int y) {
+        const size_t at =
+            static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+        const bool fresh = !seen[at];
+        seen[at] = true;
+        return fresh;
+    };
+    std::vector<std::pair<int, int>> pending;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!differs(x, y) || !visit(x, y))
+                continue;
+            DifferingRegion region{x, x, y, y, 0, true, actual.at(x, y), expected.at(x, y)};
+            std::map<std::pair<std::uint32_t, std::uint32_t>, long> pairs;
+            auto key = [](Rgb c) {
+                return (static_cast<std::uint32_t>(c.red) << 16) |
+                       (static_cast<std::uint32_t>(c.green) << 8) | c.blue;
+            };
+            pending.assign(1, {x, y});
+            while (!pending.empty()) {
+                const auto [px, py] = pending.back();
+                pending.pop_back();
+                ++region.pixels;
+                ++pairs[{key(actual.at(px, py)), key(expected.at(px, py))}];
+                region.uniform = region.uniform && actual.at(px, py) == region.shown &&
+                                 expected.at(px, py) == region.expected;
+                region.left = std::min(region.left, px);
+                region.right = std::max(region.right, px);
+                region.bottom = std::min(region.bottom, py);
+                region.top = std::max(region.top, py);
+                for (int ny = std::max(0, py - 1); ny <= std::min(height - 1, py + 1); ++ny)
+                    for (int nx = std::max(0, px - 1); nx <= std::min(width - 1, px + 1); ++nx)
+                        if (differs(nx, ny) && visit(nx, ny))
+                            pending.emplace_back(nx, ny);
+            }
+            if (!region.uniform) {
+                const auto most =
+                    std::max_element(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) {
+                        return a.second < b.second;
+                    });
+                auto colour = [](std::uint32_t c) {
+                    return Rgb{static_cast<std::uint8_t>(c >> 16),
+                               static_cast<std::uint8_t>((c >> 8) & 0xff),
+                               static_cast<std::uint8_t>(c & 0xff)};
+                };
+                region.shown = colour(most->first.first);
+                region.expected = colour(most->first.second);
+            }
+            regions.push_back(region);
+        }
+    }
+    std::stable_sort(
+        regions.begin(), regions.end(),
+        [](const DifferingRegion &a, const DifferingRegion &b) { return a.pixels > b.pixels; });
+    return regions;
+}
+
+namespace {
+
+std::string colourName(Rgb colour)
+{
+    static const std::pair<Rgb, const char *> kNames[] = {
+        {{255, 0, 0}, "red"},      {{0, 255, 0}, "green"},    {{0, 0, 255}, "blue"},
+        {{255, 255, 0}, "yellow"}, {{0, 255, 255}, "cyan"},   {{255, 0, 255}, "magenta"},
+        {{0, 0, 0}, "black"},      {{255, 255, 255}, "white"}};
+    for (const auto &[known, name] : kNames)
+        if (known == colour)
+            return name;
+    return "RGB" + colour.describe();
+}
+
+// The colour that most of a picture shows.
+Rgb background(const Image &image)
+{
+    std::map<std::tuple<int, int, int>, long> counts;
+    for (int row = 0; row < image.height(); ++row)
+        for (int column = 0; column < image.width(); ++column) {
+            const Rgb pixel = image.row(row)[column];
+            ++counts[{pixel.red, pixel.green, pixel.blue}];
+        }
+    const auto most =
+        std::max_element(counts.begin(), counts.end(),
+                         [](const auto &a, const auto &b) { return a.second < b.second; });
+    if (most == counts.end())
+        return Rgb{};
+    const auto [red, green, blue] = most->first;
+    return Rgb{static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+               static_cast<std::uint8_t>(blue)};
+}
+
+} // namespace
+
+std::string describeRegions(const Image &actual, const Image &expected, size_t listed)
+{
+    const auto regions = differingRegions(actual, expected);
+    const Rgb ground = background(expected);
+    std::vector<std::string> phrases;
+    for (size_t i = 0; i < regions.size() && i < listed; ++i) {
+        const DifferingRegion &region = regions[i];
+        const std::string where = " at " + std::to_string(region.left) + ".." +
+                                  std::to_string(region.right) + " \u00d7 " +
+                                  std::to_string(region.bottom) + ".." + std::to_string(region.top);
+        const std::string mostly = region.uniform ? "" : "mostly ";
+        if (region.shown == ground)
+            phrases.push_back(mostly + "missing " + colourName(region.expected) + where);
+        else
+            phrases.push_back(mostly + colourName(region.shown) + " where " +
+                              colourName(region.expected) + " was expected" + where);
+    }
+    if (regions.size() > listed)
+        phrases.push_back(std::to_string(regions.size() - listed) + " more region(s)");
+    std::string joined;
+    for (size_t i = 0; i < phrases.size(); ++i)
+        joined += (i == 0 ? "" : i + 1 == phrases.size() ? " and " : ", ") + phrases[i];
+    return joined;
+}
+
+Image differenceImage(const Image &actual, const Image &expected)
+{
+    Image difference(actual.width(), actual.height(), Rgb{});
+    const bool comparable =
+        actual.width() == expected.width() && actual.height() == expected.height();
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+            const Rgb pixel = actual.at(x, y);
+            if (!comparable || pixel != expected.at(x, y)) {
+                difference.set(x, y, kRed);
+                continue;
+            }
+            // Light grey: the picture's shapes show, but no colour of its own.
+            const int grey = (pixel.red * 30 + pixel.green * 59 + pixel.blue * 11) / 100;
+            const auto faded = static_cast<std::uint8_t>(255 - (255 - grey) / 4);
+            difference.set(x, y, Rgb{faded, faded, faded});
+        }
+    return difference;
 }
 
 } // namespace xautomation

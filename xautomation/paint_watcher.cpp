@@ -34,6 +34,7 @@ bool PaintWatcher::watch(WindowId window)
     Watch watch;
     watch.width = place->width;
     watch.height = place->height;
+    watch.shown = place->viewable;
     watched_[window] = watch;
     return true;
 }
@@ -64,14 +65,23 @@ void PaintWatcher::markAll()
         watch.mark();
 }
 
-void PaintWatcher::followResize(WindowId window, int width, int height, Clock::time_point deadline,
-                                milliseconds budget)
+long PaintWatcher::sizeChanges(WindowId window) const
+{
+    const auto watch = watched_.find(window);
+    return watch == watched_.end() ? 0 : watch->second.sizeChanges;
+}
+
+void PaintWatcher::followResize(WindowId window, int width, int height, long changesBefore,
+                                Clock::time_point deadline, milliseconds budget)
 {
     auto watch = watched_.find(window);
-    if (watch == watched_.end() || (watch->second.width == width && watch->second.height == height))
+    if (watch == watched_.end() || (watch->second.sizeChanges == changesBefore &&
+                                    watch->second.width == width && watch->second.height == height))
         return;
+    // Any change counts: a program that keeps its own size answers the
+    // request with one back, which may come in the same batch of news.
     while ((watch = watched_.find(window)) != watched_.end() &&
-           (watch->second.width != width || watch->second.height != height)) {
+           watch->second.sizeChanges == changesBefore) {
         if (!x_.waitForNews(deadline))
             throw std::runtime_error("the window was not resized to " + std::to_string(width) +
                                      "x" + std::to_string(height) + " within " +
@@ -85,17 +95,38 @@ PaintWatcher::Settling PaintWatcher::waitForSettledPaint(WindowId window, millis
 {
     for (;;) {
         x_.handleQueuedEvents();
-        const auto found = watched_.find(window);
+        auto found = watched_.find(window);
         if (found == watched_.end())
             return Settling::NotPainted; // gone, or never watched
+        if (found->second.shownAgain) {
+            // What it showed before it was hidden is not its picture now.
+            found->second.shownAgain = false;
+            askForRepaint(window);
+            continue;
+        }
         const Watch &paint = found->second;
+        const auto now = Clock::now();
+        if (!paint.shown) {
+            if (now >= deadline)
+                return Settling::Hidden;
+            x_.waitForNews(deadline, alsoWakeOn);
+            if (alsoWakeOn >= 0) {
+                pollfd woken{alsoWakeOn, POLLIN, 0};
+                if (poll(&woken, 1, 0) > 0)
+                    return Settling::Woken;
+            }
+            if (interrupted() != 0)
+                return Settling::Hidden;
+            continue;
+        }
         // Only a paint of the whole window is a picture: a program whose
         // driver has not yet seen a resize paints the old size first.
         const bool painted = paint.paints > paint.paintsAtMark;
         const bool whole = painted && paint.paintedWhole();
-        const auto now = Clock::now();
         if (whole && now - paint.lastPaint >= quiet)
             return Settling::Settled;
+        if (painted && !whole && now - paint.lastChange >= quiet && !whollyOnScreen(window))
+            return Settling::OffScreen;
         // A program paints each picture once or twice; one that has painted
         // this often without a pause is not going to settle.
         constexpr long kPaintsWithoutPause = 100;
@@ -105,7 +136,9 @@ PaintWatcher::Settling PaintWatcher::waitForSettledPaint(WindowId window, millis
             return !painted ? Settling::NotPainted
                    : whole  ? Settling::StillPainting
                             : Settling::PaintedInPart;
-        const auto until = whole ? std::min(deadline, paint.lastPaint + quiet) : deadline;
+        const auto until = whole     ? std::min(deadline, paint.lastPaint + quiet)
+                           : painted ? std::min(deadline, paint.lastChange + quiet)
+                                     : deadline;
         if (x_.waitForNews(until, alsoWakeOn) && alsoWakeOn >= 0) {
             pollfd woken{alsoWakeOn, POLLIN, 0};
             if (poll(&woken, 1, 0) > 0)
@@ -114,6 +147,15 @@ PaintWatcher::Settling PaintWatcher::waitForSettledPaint(WindowId window, millis
         if (interrupted() != 0)
             return painted ? Settling::StillPainting : Settling::NotPainted;
     }
+}
+
+bool PaintWatcher::whollyOnScreen(WindowId window)
+{
+    const auto place = x_.geometry(window);
+    const auto screen = x_.geometry(x_.root());
+    return !place || !screen ||
+           (place->x >= 0 && place->y >= 0 && place->x + place->width <= screen->width &&
+            place->y + place->height <= screen->height);
 }
 
 void PaintWatcher::Watch::painted(int x, int y, int w, int h)
@@ -169,7 +211,7 @@ bool PaintWatcher::handle(const void *raw)
                                   damage.area.height);
             if (damage.more == False) {
                 ++watch->second.paints;
-                watch->second.lastPaint = Clock::now();
+                watch->second.lastPaint = watch->second.lastChange = Clock::now();
             }
         }
         return true;
@@ -181,8 +223,22 @@ bool PaintWatcher::handle(const void *raw)
             if (event.xconfigure.width != paint.width || event.xconfigure.height != paint.height) {
                 paint.width = event.xconfigure.width;
                 paint.height = event.xconfigure.height;
+                ++paint.sizeChanges;
+                paint.lastChange = Clock::now();
                 paint.mark(); // a picture of the new size must come
             }
+        }
+        break;
+    case UnmapNotify:
+        if (const auto watch = watched_.find(event.xunmap.window); watch != watched_.end()) {
+            watch->second.shown = false;
+            watch->second.mark();
+        }
+        break;
+    case MapNotify:
+        if (const auto watch = watched_.find(event.xmap.window); watch != watched_.end()) {
+            watch->second.shown = true;
+            watch->second.shownAgain = true;
         }
         break;
     case DestroyNotify:

@@ -14,7 +14,11 @@
 // (a driver that has not yet seen a resize paints the old size first) and
 // then nothing has changed for a quiet spell. A window that paints a hundred
 // times without a pause never settles; one that is resized must paint anew at
-// its new size, so the change of size marks again.
+// its new size, so the change of size marks again; one that is hidden
+// (unmapped) is asked again once it is shown. A window that is not wholly on
+// the screen can never be painted whole, since the server keeps no pixels
+// off the screen: once it has been still for the quiet spell, it is told
+// apart at once rather than waited for.
 //
 // Everything here waits on the X connection's events, never on a clock of
 // its own: the deadline bounds only the wait for the next event.
@@ -49,12 +53,16 @@ class PaintWatcher {
     // From now on, every watched window must paint anew before it settles:
     // something has uncovered them all.
     void markAll();
-    // Waits until the server reports that a watched window has become
-    // width x height, then asks it for a repaint; throws std::runtime_error
-    // when that does not come by the deadline. Nothing to wait for when the
-    // window is not watched or has that size already.
-    void followResize(WindowId window, int width, int height, Clock::time_point deadline,
-                      milliseconds budget);
+    // How many changes of a watched window's size the server has reported.
+    long sizeChanges(WindowId window) const;
+    // After a request for width x height: waits until the server reports a
+    // change of the window's size since `changesBefore` (the size asked for,
+    // or another that the program or a window manager chose), then asks it
+    // for a repaint; throws std::runtime_error when none comes by the
+    // deadline. Nothing to wait for when the window is not watched or has
+    // that size already.
+    void followResize(WindowId window, int width, int height, long changesBefore,
+                      Clock::time_point deadline, milliseconds budget);
 
     // How a wait for a watched window's painting ended.
     enum class Settling {
@@ -64,6 +72,8 @@ class PaintWatcher {
         StillPainting, // painted, but never quiet for the spell: a hundred paints
                        // without a pause, or the deadline
         Woken,         // `alsoWakeOn` became readable
+        Hidden,        // unmapped, and not shown again before the deadline
+        OffScreen,     // painted and still, but not wholly on the screen
     };
     Settling waitForSettledPaint(WindowId window, milliseconds quiet, Clock::time_point deadline,
                                  int alsoWakeOn = -1);
@@ -84,6 +94,10 @@ class PaintWatcher {
         long paints = 0;
         long paintsAtMark = 0;
         Clock::time_point lastPaint;
+        Clock::time_point lastChange; // of a paint or of the size
+        long sizeChanges = 0;
+        bool shown = true;       // mapped, as far as the news goes
+        bool shownAgain = false; // mapped since it was last asked to paint
         int width = 0;
         int height = 0;
         // What the paints since the mark have covered, as a bounding box.
@@ -101,6 +115,9 @@ class PaintWatcher {
                    paintedBottom >= height;
         }
     };
+
+    // Whether all of the window is on the screen, as the server says now.
+    bool whollyOnScreen(WindowId window);
 
     XClient &x_;
     int damageEventBase_;

@@ -38,19 +38,15 @@ std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch)
     options.environment.insert(options.environment.end(), sanitizer.begin(), sanitizer.end());
     options.environment.insert(options.environment.end(), launch.extraEnvironment.begin(),
                                launch.extraEnvironment.end());
+    options.ownProcessGroup = launch.ownProcessGroup;
     return std::make_unique<ChildProcess>(options);
 }
 
 std::vector<pid_t> processesOf(const ChildProcess &program)
 {
-    std::vector<pid_t> processes =
-        processesWithEnvironment(std::string(kMarkVariable) + "=" + program.mark());
+    std::vector<pid_t> processes = program.markedProcesses();
     if (std::find(processes.begin(), processes.end(), program.pid()) == processes.end())
         processes.push_back(program.pid());
-    for (size_t i = 0; i < processes.size(); ++i)
-        for (const pid_t child : childrenOf(processes[i]))
-            if (std::find(processes.begin(), processes.end(), child) == processes.end())
-                processes.push_back(child);
     return processes;
 }
 
@@ -66,14 +62,18 @@ std::string seconds(milliseconds budget)
     const auto status = program.waitForExit(milliseconds(1000));
     const std::string error = program.standardError();
     const std::string said = error.substr(0, error.find('\n'));
-    throw std::runtime_error("the program " + (status ? status->describe() : "ended") + " " +
-                             before + (said.empty() ? "" : ": " + said));
+    const std::string how =
+        !status ? "ended" : (status->signal != 0 ? "was " : "") + status->describe();
+    throw std::runtime_error("the program " + how + " " + before +
+                             (said.empty() ? "" : ": " + said));
 }
 
 Image settledPicture(XClient &x, WindowId window, milliseconds budget, Clock::time_point deadline,
                      ChildProcess *program)
 {
-    const int wake = program != nullptr ? program->exitNotice() : -1;
+    // A daemon's first process has ended already: its notice would wake the
+    // wait at once.
+    const int wake = program != nullptr && program->running() ? program->exitNotice() : -1;
     switch (x.paints().waitForSettledPaint(window, kQuietSpell, deadline, wake)) {
     case PaintWatcher::Settling::Settled:
         break;
@@ -87,6 +87,21 @@ Image settledPicture(XClient &x, WindowId window, milliseconds budget, Clock::ti
     case PaintWatcher::Settling::StillPainting:
         throw std::runtime_error("the window kept changing: it was never still for " +
                                  std::to_string(kQuietSpell.count()) + " ms");
+    case PaintWatcher::Settling::Hidden:
+        throw std::runtime_error("the window was hidden (unmapped) and not shown again within " +
+                                 seconds(budget));
+    case PaintWatcher::Settling::OffScreen: {
+        const auto place = x.geometry(window);
+        const auto screen = x.geometry(x.root());
+        auto size = [](const std::optional<WindowGeometry> &of) {
+            return of ? std::to_string(of->width) + "x" + std::to_string(of->height)
+                      : std::string("?");
+        };
+        throw std::runtime_error(
+            "the window does not fit the screen: it is " + size(place) + " at (" +
+            (place ? std::to_string(place->x) + ", " + std::to_string(place->y) : "?") + ") on a " +
+            size(screen) + " screen, so it can never be painted whole");
+    }
     case PaintWatcher::Settling::Woken: // only the program's end wakes it
         if (program != nullptr)
             programEnded(*program, "while its window was painted");
@@ -108,12 +123,19 @@ WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds bu
     x.followWindowTree();
     const auto deadline = Clock::now() + budget;
     for (;;) {
-        if (const auto window = x.viewableWindowOf(processesOf(program)))
+        // A program that has ended well may have left a process of its own
+        // to show the window (a daemon's fork): it is followed while one runs.
+        // (Its end first: what it started before it ended is found then.)
+        const bool ended = !program.running();
+        const auto processes = processesOf(program);
+        if (const auto window = x.viewableWindowOf(processes))
             return *window;
-        if (!program.running())
+        if (ended &&
+            (processes.size() <= 1 || !program.waitForExit(milliseconds(0))->exitedWith(0)))
             programEnded(program, "before it showed a window");
-        // Without a pidfd the program's end is looked for now and then.
-        const int exitNotice = program.exitNotice();
+        // Without a pidfd, or once the program has ended, the end of its
+        // processes is looked for now and then; their windows are news.
+        const int exitNotice = ended ? -1 : program.exitNotice();
         const auto until =
             exitNotice >= 0 ? deadline : std::min(deadline, Clock::now() + milliseconds(50));
         if (!x.waitForNews(until, exitNotice) && (Clock::now() >= deadline || interrupted() != 0))

@@ -18,6 +18,7 @@ struct ProgramLaunch {
     std::optional<std::string> display; // DISPLAY; left unset when empty
     std::vector<std::string> extraEnvironment;
     std::optional<std::string> name{}; // argv[0]; the binary's path when unset
+    bool ownProcessGroup = false;      // see ChildProcess::Options
 };
 
 // In a sanitizer build, the settings that the program's sanitizer runtimes

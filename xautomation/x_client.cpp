@@ -479,10 +479,12 @@ std::optional<Image> XClient::capture(WindowId window, int x, int y, int width, 
 
 void XClient::resize(WindowId window, int width, int height, milliseconds budget)
 {
+    handleQueuedEvents();
+    const long changesBefore = paints_->sizeChanges(window);
     XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     sync();
     handleQueuedEvents();
-    paints_->followResize(window, width, height, Clock::now() + budget, budget);
+    paints_->followResize(window, width, height, changesBefore, Clock::now() + budget, budget);
 }
 
 void XClient::sendClientMessage(WindowId to, long mask, WindowId about, const char *type,

@@ -63,6 +63,9 @@ XvfbServer::XvfbServer(const Options &options)
     spawn.argv.insert(spawn.argv.end(), options.extraArguments.begin(),
                       options.extraArguments.end());
     spawn.inheritedFds = {{displayPipe[1], kDisplayFdInServer}};
+    // A signal to its user's process group (Ctrl-C at a terminal) must not
+    // take the server away before its user has cleaned up.
+    spawn.ownProcessGroup = true;
     try {
         process_ = std::make_unique<ChildProcess>(spawn);
     } catch (...) {
