@@ -94,8 +94,24 @@ build() {
     quietly "$dir/build.log" cmake --build "$dir" --parallel "$jobs" "${targets[@]}"
 }
 
+# with_build_lock DIR COMMAND...: runs the command while it holds DIR's lock,
+# so that scripts started at once in one checkout (a class running
+# scripts/snapshot in a loop) configure and build a tree one at a time.
+with_build_lock() {
+    local dir=$1
+    shift
+    mkdir -p "$dir"
+    (
+        flock 9
+        "$@"
+    ) 9>"$dir/.build.lock"
+}
+
 # build_for_running: the program and its tools in build_dir (see above).
 build_for_running() {
+    with_build_lock "$build_dir" configure_and_build_for_running
+}
+configure_and_build_for_running() {
     if [[ -z ${THREEPOINTS_BUILD_DIR:-} || ! -f $build_dir/CMakeCache.txt ]]; then
         configure "$build_dir" "${run_options[@]}"
     fi
