@@ -78,6 +78,13 @@ class SnapshotTool : public ::testing::Test {
     std::filesystem::path directory_ = xautomation::makeTemporaryDirectory("threepoints-snapshot");
 };
 
+// Nothing that the tool started outlives it.
+void expectAllGone(const std::vector<pid_t> &processes)
+{
+    for (const pid_t pid : processes)
+        EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "process " << pid << " is left";
+}
+
 // The changed copy's picture: a yellow 20-pixel square on blue, centred.
 xautomation::Image changedCopysPicture(int width, int height)
 {
@@ -196,13 +203,6 @@ TEST_F(SnapshotTool, HelpListsEveryOption)
     for (const char *option : {"--program PATH", "--timeout SECONDS", "--expect ",
                                "--expect=REF.png", "-h, --help", "OUT.png [WIDTHxHEIGHT]"})
         EXPECT_NE(result.output.find(option), std::string::npos) << option << "\n" << result.output;
-}
-
-// Nothing that the tool started outlives it.
-void expectAllGone(const std::vector<pid_t> &processes)
-{
-    for (const pid_t pid : processes)
-        EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "process " << pid << " is left";
 }
 
 TEST_F(SnapshotTool, PictureThatNeverAppearsEndsWithinTheTimeLimit)
@@ -351,8 +351,6 @@ std::vector<pid_t> pidsIn(const std::filesystem::path &file)
         pids.push_back(pid);
     return pids;
 }
-
-void expectAllGone(const std::vector<pid_t> &processes);
 
 TEST_P(SnapshotOfAnUnrulyProgram, EndsWithItsVerdictAndLeavesNothing)
 {

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <iterator>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -104,26 +106,27 @@ Request parseArguments(int argc, char **argv)
                               {"help", no_argument, nullptr, 'h'},
                               {nullptr, 0, nullptr, 0}};
     auto nameOf = [&](int value) {
-        for (const option &known : options)
-            if (known.name != nullptr && known.val == value)
-                return std::string("--") + known.name;
-        return std::string("-") + static_cast<char>(value);
+        const auto *known =
+            std::find_if(std::begin(options), std::end(options),
+                         [&](const option &o) { return o.name != nullptr && o.val == value; });
+        return known != std::end(options) ? std::string("--") + known->name
+                                          : std::string("-") + static_cast<char>(value);
     };
     opterr = 0; // the messages are ours
     optind = 1;
     for (;;) {
-        const int given = getopt_long(ours, argv, ":h", options, nullptr);
-        if (given == -1)
+        const int found = getopt_long(ours, argv, ":h", options, nullptr);
+        if (found == -1)
             break;
-        switch (given) {
+        switch (found) {
         case kProgram:
-            request.program = optarg;
+            request.program = optarg != nullptr ? optarg : "";
             break;
         case kTimeout: {
-            const auto seconds = parseWhole(optarg, kLongestTimeout);
+            const std::string given = optarg != nullptr ? optarg : "";
+            const auto seconds = parseWhole(given, kLongestTimeout);
             if (!seconds)
-                throw UsageError(std::string("bad timeout '") + optarg +
-                                 "': give whole seconds, from 1 to " +
+                throw UsageError("bad timeout '" + given + "': give whole seconds, from 1 to " +
                                  std::to_string(kLongestTimeout));
             request.budget = xautomation::milliseconds(*seconds * 1000);
             break;
@@ -226,9 +229,10 @@ void compare(const xautomation::Image &shown, const xautomation::Image &expected
             " what was expected");
     }
     savePicture(xautomation::differenceImage(shown, expected), differenceFile);
-    long differing = 0;
-    for (const auto &region : xautomation::differingRegions(shown, expected))
-        differing += region.pixels;
+    const auto regions = xautomation::differingRegions(shown, expected);
+    const long differing = std::accumulate(
+        regions.begin(), regions.end(), 0L,
+        [](long sum, const xautomation::DifferingRegion &region) { return sum + region.pixels; });
     throw std::runtime_error(
         "the window did not show the expected picture (" + std::to_string(differing) +
         " pixel(s) differ): " + xautomation::describeRegions(shown, expected) +

@@ -283,30 +283,30 @@ void ChildProcess::endMarkedProcesses()
         const auto found = markedProcesses();
         if (found.empty())
             break;
-        for (const pid_t pid : found) {
-            if (pid == getpid())
+        for (const pid_t process : found) {
+            if (process == getpid())
                 continue;
-            if (pid == pid_)
+            if (process == pid_)
                 stop(SIGKILL);
             else
-                kill(pid, SIGKILL);
-            if (std::find(ended.begin(), ended.end(), pid) == ended.end())
-                ended.push_back(pid);
+                kill(process, SIGKILL);
+            if (std::find(ended.begin(), ended.end(), process) == ended.end())
+                ended.push_back(process);
         }
         // Reaped at once when they are ours: a zombie carries no environment,
         // so the next round does not find them again.
-        for (const pid_t pid : ended)
-            if (pid != pid_)
-                waitpid(pid, nullptr, WNOHANG);
+        for (const pid_t process : ended)
+            if (process != pid_)
+                waitpid(process, nullptr, WNOHANG);
     }
     const auto deadline = Clock::now() + milliseconds(2000);
-    for (const pid_t pid : ended) {
-        if (pid == pid_)
+    for (const pid_t process : ended) {
+        if (process == pid_)
             continue;
         // Ours: a blocking wait, quick after SIGKILL. Another's (an orphan
         // that init adopted): gone once init has reaped it.
-        if (waitpid(pid, nullptr, 0) < 0)
-            while (kill(pid, 0) == 0 && Clock::now() < deadline)
+        if (waitpid(process, nullptr, 0) < 0)
+            while (kill(process, 0) == 0 && Clock::now() < deadline)
                 std::this_thread::sleep_for(milliseconds(1));
     }
 }

@@ -214,12 +214,17 @@ std::string describeRegions(const Image &actual, const Image &expected, size_t l
         const std::string where = " at " + std::to_string(region.left) + ".." +
                                   std::to_string(region.right) + " \u00d7 " +
                                   std::to_string(region.bottom) + ".." + std::to_string(region.top);
-        const std::string mostly = region.uniform ? "" : "mostly ";
-        if (region.shown == ground)
-            phrases.push_back(mostly + "missing " + colourName(region.expected) + where);
-        else
-            phrases.push_back(mostly + colourName(region.shown) + " where " +
-                              colourName(region.expected) + " was expected" + where);
+        std::string phrase = region.uniform ? "" : "mostly ";
+        if (region.shown == ground) {
+            phrase += "missing ";
+            phrase += colourName(region.expected);
+        } else {
+            phrase += colourName(region.shown);
+            phrase += " where ";
+            phrase += colourName(region.expected);
+            phrase += " was expected";
+        }
+        phrases.push_back(phrase + where);
     }
     if (regions.size() > listed)
         phrases.push_back(std::to_string(regions.size() - listed) + " more region(s)");

@@ -17,7 +17,7 @@ PaintWatcher::PaintWatcher(XClient &x, int damageEventBase)
 {
 }
 
-bool PaintWatcher::watch(WindowId window)
+bool PaintWatcher::watchPaints(WindowId window)
 {
     if (damageEventBase_ < 0)
         throw std::runtime_error("the X server has no Damage extension, which shows paints");

@@ -43,7 +43,7 @@ class PaintWatcher {
     // (or of the windows inside it) that the server reports. True when it was
     // not watched before. Throws std::runtime_error when the server has no
     // Damage extension or the window is gone.
-    bool watch(WindowId window);
+    bool watchPaints(WindowId window);
     bool watching(WindowId window) const { return watched_.count(window) != 0; }
 
     // Asks the window to paint again, as uncovering it would (an exposure of

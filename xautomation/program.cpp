@@ -145,7 +145,7 @@ WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds bu
 
 Image waitForSettledPicture(XClient &x, WindowId window, milliseconds budget, ChildProcess *program)
 {
-    if (x.paints().watch(window))
+    if (x.paints().watchPaints(window))
         x.paints().askForRepaint(window); // it may have painted before it was watched
     return settledPicture(x, window, budget, Clock::now() + budget, program);
 }
@@ -154,7 +154,7 @@ FirstPicture waitForFirstPicture(XClient &x, ChildProcess &program, milliseconds
 {
     const auto deadline = Clock::now() + budget;
     const WindowId window = waitForProgramWindow(x, program, budget);
-    x.paints().watch(window);
+    x.paints().watchPaints(window);
     x.paints().askForRepaint(window);
     return {window, settledPicture(x, window, budget, deadline, &program)};
 }

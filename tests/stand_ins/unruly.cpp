@@ -21,31 +21,29 @@
 #include <GL/glut.h>
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
 
 namespace {
 
-const char *pidFile = nullptr;
+// Read by GLUT's callbacks, which take no argument of ours.
+const char *pidFile = nullptr; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+const char *mode = "";         // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 void notePid(pid_t pid)
 {
-    if (pidFile == nullptr)
-        return;
-    if (FILE *out = std::fopen(pidFile, "a")) {
-        std::fprintf(out, "%d\n", static_cast<int>(pid));
-        std::fclose(out);
-    }
+    if (pidFile != nullptr)
+        std::ofstream(pidFile, std::ios::app) << pid << "\n";
 }
 
 void startSleepInBackground()
 {
     const std::string command = std::string("sleep 1000 & echo $! >> '") + pidFile + "'";
-    if (std::system(command.c_str()) != 0)
+    if (std::system(command.c_str()) != 0) // NOLINT(cert-env33-c): the shell's & is the point
         std::exit(3);
 }
 
@@ -65,8 +63,6 @@ bool is(const char *mode, const char *name)
 {
     return std::strcmp(mode, name) == 0;
 }
-
-const char *mode = "";
 
 void paint()
 {
@@ -125,7 +121,7 @@ int main(int argc, char **argv)
         for (;;)
             pause();
     if (is(mode, "crash"))
-        std::raise(SIGSEGV);
+        static_cast<void>(std::raise(SIGSEGV));
 
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
