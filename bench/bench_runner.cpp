@@ -2,6 +2,7 @@
 // verdict on each target, and ends non-zero when a full run missed one:
 //
 //   threepoints-bench [--quick] [--json FILE]
+//   threepoints-bench -h | --help
 //
 // Every figure is a ratio measured in the same run, or a count, because
 // absolute times on shared machines drift. --quick runs a few iterations of
@@ -16,26 +17,63 @@
 #include <stdexcept>
 #include <string>
 
+#include <getopt.h>
+
 namespace {
 
+constexpr const char *kSynopsis = "usage:\n"
+                                  "  threepoints-bench [--quick] [--json FILE]\n"
+                                  "  threepoints-bench -h | --help\n";
+
+constexpr const char *kHelp =
+    "threepoints-bench: measures threepoints side by side with its floors and gives\n"
+    "a verdict on each target; a full run that misses one exits 1.\n"
+    "\n"
+    "options:\n"
+    "  --quick      a few iterations of each, to show that the benchmarks work; fails\n"
+    "               only when something broke\n"
+    "  --json FILE  also writes the results to FILE\n"
+    "  -h, --help   prints this and exits\n";
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 struct Arguments {
+    bool help = false;
     bench::Settings settings;
     std::string jsonPath;
 };
 
 Arguments parseArguments(int argc, char **argv)
 {
+    enum : int { kQuick = 1000, kJson };
+    const option options[] = {{"quick", no_argument, nullptr, kQuick},
+                              {"json", required_argument, nullptr, kJson},
+                              {"help", no_argument, nullptr, 'h'},
+                              {nullptr, 0, nullptr, 0}};
     Arguments arguments;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--quick") {
+    opterr = 0; // the errors are said below, in the tool's words
+    int found = 0;
+    while ((found = getopt_long(argc, argv, ":h", options, nullptr)) != -1) {
+        switch (found) {
+        case kQuick:
             arguments.settings = bench::quickSettings();
-        } else if (argument == "--json" && i + 1 < argc) {
-            arguments.jsonPath = argv[++i];
-        } else {
-            throw std::invalid_argument("usage: threepoints-bench [--quick] [--json FILE]");
+            break;
+        case kJson:
+            arguments.jsonPath = optarg;
+            break;
+        case 'h':
+            arguments.help = true;
+            break;
+        case ':':
+            throw UsageError("--json needs a value"); // the only option that takes one
+        default:
+            throw UsageError("unknown option '" + std::string(argv[optind - 1]) + "'");
         }
     }
+    if (optind < argc && !arguments.help)
+        throw UsageError("takes no arguments, not '" + std::string(argv[optind]) + "'");
     return arguments;
 }
 
@@ -45,6 +83,10 @@ int main(int argc, char **argv)
 {
     try {
         const auto arguments = parseArguments(argc, argv);
+        if (arguments.help) {
+            std::cout << kHelp << "\n" << kSynopsis;
+            return 0;
+        }
         const bool quick = arguments.settings.quick;
         const auto results = bench::measureAll(arguments.settings);
         const auto rows = bench::tableRows(results);
@@ -62,6 +104,9 @@ int main(int argc, char **argv)
             return 1;
         }
         return 0;
+    } catch (const UsageError &error) {
+        std::cerr << "bench: " << error.what() << "\n" << kSynopsis;
+        return 2;
     } catch (const std::exception &error) {
         std::cerr << "bench: " << error.what() << "\n";
         return 1;

@@ -1,5 +1,5 @@
-#ifndef THREEPOINTS_BENCH_FUZZ_JUDGE_H
-#define THREEPOINTS_BENCH_FUZZ_JUDGE_H
+#ifndef THREEPOINTS_FUZZ_JUDGE_H
+#define THREEPOINTS_FUZZ_JUDGE_H
 
 #include "xautomation/program.h"
 #include "xautomation/x_client.h"

@@ -1,5 +1,5 @@
-#ifndef THREEPOINTS_BENCH_FUZZ_VECTORS_H
-#define THREEPOINTS_BENCH_FUZZ_VECTORS_H
+#ifndef THREEPOINTS_FUZZ_VECTORS_H
+#define THREEPOINTS_FUZZ_VECTORS_H
 
 #include <cstdint>
 #include <optional>
