@@ -29,7 +29,7 @@ TEST_P(Median, IsTheMiddleOfTheSortedValues)
     EXPECT_DOUBLE_EQ(bench::median(sample.values), sample.median);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bench, Median,
+INSTANTIATE_TEST_SUITE_P(BenchStatistics, Median,
                          testing::Values(MedianCase{{"one"}, {7}, 7},
                                          MedianCase{{"odd"}, {9, 1, 5}, 5},
                                          MedianCase{{"oddWithRepeats"}, {3, 1, 3, 8, 3}, 3},
@@ -58,7 +58,7 @@ Sample tens()
     return {70, 20, 100, 40, 10, 90, 30, 60, 80, 50};
 }
 
-INSTANTIATE_TEST_SUITE_P(Bench, Percentile,
+INSTANTIATE_TEST_SUITE_P(BenchStatistics, Percentile,
                          testing::Values(
                              // Rank ceil(0) = 0, clamped up to 1: the smallest.
                              PercentileCase{{"zeroIsTheSmallest"}, tens(), 0.0, 10},
@@ -118,7 +118,7 @@ TEST_P(Verdict, IsMetUpToTheLimitAndMissedPastIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Bench, Verdict,
+    BenchStatistics, Verdict,
     testing::Values(
         VerdictCase{{"ratioAtTheLimit"}, 1.05, kRatio, bench::Verdict::met},
         // 105 / 100 rounds to the very double that 1.05 is.

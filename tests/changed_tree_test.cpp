@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr xautomation::milliseconds kBuildBudget(240000); // configures and builds the copy
+// Configures and builds the copy from scratch: some seconds here, a minute or
+// two on a small loaded machine.
+constexpr xautomation::milliseconds kBuildBudget(120000);
 
 std::string readText(const std::filesystem::path &path)
 {

@@ -9,16 +9,17 @@
 
 namespace {
 
+class CommandLine : public ProgramTest {};
+
 // Arguments that GLUT takes as its own or that nobody knows: the window and
 // its picture stay exactly as without them.
 struct HarmlessArguments : cases::Row {
     std::vector<std::string> arguments;
 };
 
-class HarmlessCommandLine : public ProgramTest,
-                            public ::testing::WithParamInterface<HarmlessArguments> {};
+class Harmless : public ProgramTest, public ::testing::WithParamInterface<HarmlessArguments> {};
 
-TEST_P(HarmlessCommandLine, LeavesTheWindowAndPictureAlone)
+TEST_P(Harmless, LeavesTheWindowAndPictureAlone)
 {
     start(GetParam().arguments);
     const auto place = x_.geometry(window_);
@@ -32,7 +33,7 @@ TEST_P(HarmlessCommandLine, LeavesTheWindowAndPictureAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Arguments, HarmlessCommandLine,
+    CommandLine, Harmless,
     ::testing::Values(
         // The program's own size and position are asked for after GLUT has
         // read -geometry, so they win.
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // -gldebug makes GLUT check for OpenGL errors after every paint and report
 // them on stderr.
-TEST_F(ProgramTest, GlDebugFindsNoOpenGlErrorInManyPaints)
+TEST_F(CommandLine, GlDebugFindsNoOpenGlErrorInManyPaints)
 {
     start({"-gldebug"});
     ASSERT_TRUE(showsPicture(640, 480));
@@ -61,7 +62,7 @@ TEST_F(ProgramTest, GlDebugFindsNoOpenGlErrorInManyPaints)
     EXPECT_TRUE(closesCleanly(x_, window_, *program_));
 }
 
-TEST_F(ProgramTest, DisplayOptionNamesTheServerWithoutDisplayVariable)
+TEST_F(CommandLine, DisplayOptionNamesTheServerWithoutDisplayVariable)
 {
     program_ = launch({"-display", server_.displayName()}, std::nullopt);
     EXPECT_TRUE(
@@ -78,9 +79,9 @@ struct FatalStart : cases::Row {
     const char *messageMentions;
 };
 
-class FatalCommandLine : public ProgramTest, public ::testing::WithParamInterface<FatalStart> {};
+class Fatal : public ProgramTest, public ::testing::WithParamInterface<FatalStart> {};
 
-TEST_P(FatalCommandLine, EndsWithGlutsMessageBeforeAnyWindow)
+TEST_P(Fatal, EndsWithGlutsMessageBeforeAnyWindow)
 {
     const FatalStart fatal = GetParam();
     const cases::Placeholders placeholders{{"{unserved}", unservedDisplay()}};
@@ -107,7 +108,7 @@ TEST_P(FatalCommandLine, EndsWithGlutsMessageBeforeAnyWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CommandLines, FatalCommandLine,
+    CommandLine, Fatal,
     ::testing::Values(FatalStart{{"GeometryWithoutValue"}, {"-geometry"}, true, "-geometry"},
                       FatalStart{{"DisplayWithoutValue"}, {"-display"}, true, "-display"},
                       FatalStart{

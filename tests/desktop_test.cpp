@@ -13,7 +13,7 @@
 namespace {
 
 // The private server, managed by openbox.
-class WithOpenbox : public ProgramTest {
+class UnderOpenbox : public ProgramTest {
   protected:
     void SetUp() override
     {
@@ -23,24 +23,11 @@ class WithOpenbox : public ProgramTest {
     std::unique_ptr<xautomation::Openbox> openbox_;
 };
 
-// The program started there.
-class UnderOpenbox : public WithOpenbox {
-  protected:
-    void SetUp() override
-    {
-        WithOpenbox::SetUp();
-        start();
-    }
-};
-
 TEST_F(UnderOpenbox, FrameIsPlacedAt100And150AroundA640By480Window)
 {
-    // The window manager honours the position because it is the user's.
-    const auto hints = x_.sizeHints(window_);
-    ASSERT_TRUE(hints);
-    EXPECT_TRUE(hints->userPosition);
-    EXPECT_TRUE(hints->userSize);
-
+    // The window manager honours the position because the window asks for it
+    // as the user's (Window.AsksForItsPositionAndSizeAsTheUsers).
+    start();
     // The frame is mapped, and the window with it, once openbox has placed it.
     const auto ancestor = x_.topLevelAncestor(window_);
     ASSERT_TRUE(ancestor && *ancestor != window_) << "the window was not put into a frame";
@@ -55,6 +42,7 @@ TEST_F(UnderOpenbox, FrameIsPlacedAt100And150AroundA640By480Window)
 
 TEST_F(UnderOpenbox, WindowManagersCloseEndsTheProgramWithStatusZero)
 {
+    start();
     ASSERT_TRUE(showsPicture(640, 480));
     x_.requestCloseThroughWindowManager(window_);
     const auto status = program_->waitForExit(kBudget);
@@ -65,7 +53,7 @@ TEST_F(UnderOpenbox, WindowManagersCloseEndsTheProgramWithStatusZero)
 
 // -iconic: the window starts iconified, and shows its picture once the user
 // restores it. It takes a window manager to iconify a window.
-TEST_F(WithOpenbox, IconicOptionStartsTheWindowIconified)
+TEST_F(UnderOpenbox, IconicOptionStartsTheWindowIconified)
 {
     x_.followWindowTree();
     program_ = launch({"-iconic"}, server_.displayName());
@@ -104,7 +92,8 @@ struct Desktop : cases::Row {
     Environment environment;
 };
 
-class OnDesktop : public ::testing::TestWithParam<Desktop> {
+// Each desktop of the table below, put to the same checks.
+class Each : public ::testing::TestWithParam<Desktop> {
   protected:
     void SetUp() override
     {
@@ -141,7 +130,7 @@ class OnDesktop : public ::testing::TestWithParam<Desktop> {
     xautomation::WindowId window_ = xautomation::kNoWindow;
 };
 
-TEST_P(OnDesktop, WindowIs640By480AndThePictureIsExact)
+TEST_P(Each, ShowsA640By480WindowWithTheExactPicture)
 {
     const auto place = x_->geometry(window_);
     ASSERT_TRUE(place);
@@ -150,20 +139,20 @@ TEST_P(OnDesktop, WindowIs640By480AndThePictureIsExact)
     EXPECT_TRUE(showsPicture(*x_, window_, 640, 480)) << log();
 }
 
-TEST_P(OnDesktop, PictureAfterAResizeIsExact)
+TEST_P(Each, ShowsTheExactPictureAfterAResize)
 {
     ASSERT_TRUE(showsPicture(*x_, window_, 640, 480)) << log();
     x_->resize(window_, 1280, 960);
     EXPECT_TRUE(showsPicture(*x_, window_, 1280, 960)) << log();
 }
 
-TEST_P(OnDesktop, ClosingTheWindowEndsTheProgramCleanly)
+TEST_P(Each, EndsTheProgramCleanlyWhenTheWindowIsClosed)
 {
     ASSERT_TRUE(showsPicture(*x_, window_, 640, 480)) << log();
     EXPECT_TRUE(closesCleanly(*x_, window_, *program_)) << log();
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, OnDesktop,
+INSTANTIATE_TEST_SUITE_P(Desktop, Each,
                          ::testing::Values(Desktop{{"Openbox"}, Environment::Openbox},
                                            Desktop{{"Xwayland"}, Environment::Xwayland},
                                            Desktop{{"Softpipe"}, Environment::Softpipe}),

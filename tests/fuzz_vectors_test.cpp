@@ -18,15 +18,15 @@ struct Reach : cases::Row {
     bool onlyOwn;
 };
 
-class OwnServerOnly : public ::testing::TestWithParam<Reach> {};
+class DisplayName : public ::testing::TestWithParam<Reach> {};
 
-TEST_P(OwnServerOnly, AsTheXLibrariesWouldConnect)
+TEST_P(DisplayName, ReachIsJudgedAsTheXLibrariesWouldConnect)
 {
     EXPECT_EQ(fuzz::reachesOnlyOwnServer(GetParam().display, 57), GetParam().onlyOwn);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Names, OwnServerOnly,
+    FuzzVectors, DisplayName,
     ::testing::Values(Reach{{"Own"}, ":57", true}, Reach{{"OwnScreen"}, ":57.0", true},
                       Reach{{"UnixHost"}, "unix:57.1", true},
                       Reach{{"UnixProtocol"}, "unix/:57", true},

@@ -65,7 +65,7 @@ std::string installedVersion(const std::string &package)
     options.argv = {xautomation::requireOnPath("dpkg-query", "dpkg").string(), "-W",
                     "-f=${Version}", package};
     options.environment = {"LC_ALL=C"};
-    const auto result = xautomation::runToEnd(options, xautomation::milliseconds(30000));
+    const auto result = xautomation::runToEnd(options, xautomation::milliseconds(10000));
     return result.status.exitedWith(0) ? result.output : "";
 }
 

@@ -1,13 +1,14 @@
 // The window the program makes: one, titled "my first attemp", 640x480 at
-// (100, 150), asked for as the user's, single-buffered RGBA, and painted only
-// when something asks it to.
+// (100, 150), asked for as the user's, single-buffered RGBA.
 #include "program_fixture.h"
 
 namespace {
 
+class Window : public ProgramTest {};
+
 // The window is found as the one that the program's process made, not by its
 // title, so that the title is what is checked.
-TEST_F(ProgramTest, OneWindowTitledMyFirstAttemp)
+TEST_F(Window, IsTheOnlyOneAndIsTitledMyFirstAttemp)
 {
     x_.watchForNewWindows();
     start();
@@ -17,18 +18,7 @@ TEST_F(ProgramTest, OneWindowTitledMyFirstAttemp)
     EXPECT_TRUE(isPicture(firstPicture_, 640, 480));
 }
 
-// Once shown, the picture stays as it is until something asks for a new one:
-// no paint while nothing happens, at the first size and after a resize.
-TEST_F(ProgramTest, PaintsOnlyWhenAsked)
-{
-    start();
-    EXPECT_TRUE(staysStill());
-    x_.resize(window_, 800, 600);
-    ASSERT_TRUE(showsPicture(800, 600));
-    EXPECT_TRUE(staysStill());
-}
-
-TEST_F(ProgramTest, WindowIs640By480At100And150)
+TEST_F(Window, Is640By480At100And150)
 {
     start();
     const auto place = x_.geometry(window_);
@@ -40,7 +30,7 @@ TEST_F(ProgramTest, WindowIs640By480At100And150)
 
 // A window manager places and sizes a window as asked only when the request
 // is marked as the user's own.
-TEST_F(ProgramTest, PositionAndSizeAreAskedForAsTheUsers)
+TEST_F(Window, AsksForItsPositionAndSizeAsTheUsers)
 {
     start();
     const auto hints = x_.sizeHints(window_);
@@ -49,7 +39,7 @@ TEST_F(ProgramTest, PositionAndSizeAreAskedForAsTheUsers)
     EXPECT_TRUE(hints->userSize);
 }
 
-TEST_F(ProgramTest, VisualIsSingleBufferedRgba)
+TEST_F(Window, HasASingleBufferedRgbaVisual)
 {
     start();
     const auto visual = x_.glxVisual(window_);

@@ -1,0 +1,109 @@
+// scripts/run as a person runs it: it finds the display the program would
+// use (the -display option, else DISPLAY) and opens the window there, shows a
+// snapshot instead where no display answers, and hands GLUT's options on.
+// scripts/run builds in the tests' tree, so CTest runs these one at a time.
+#include "cases.h"
+#include "program_fixture.h"
+
+namespace {
+
+// It builds first, in the tests' tree, which is built already.
+constexpr xautomation::milliseconds kScriptBudget(30000);
+
+// scripts/run's command line: the display it finds the program's way (the
+// -display option, else DISPLAY), and what it hands on to the program.
+enum class RunOutcome {
+    Window,      // the program's window on the private server
+    Snapshot,    // no display answers: a snapshot instead, saying why
+    GlutRefuses, // GLUT's own message and a failure status
+};
+
+struct RunCase : cases::Row {
+    const char *displayVariable;        // "{server}", "{unserved}", or nullptr for unset
+    std::vector<std::string> arguments; // with the same placeholders
+    RunOutcome outcome;
+    const char *said; // why no display answers, or what GLUT's message says
+};
+
+class CommandLine : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(CommandLine, UsesTheDisplayTheProgramWould)
+{
+    const RunCase &row = GetParam();
+    xautomation::XvfbServer server;
+    xautomation::XClient x(server.displayName());
+    x.watchForNewWindows();
+    const cases::Placeholders placeholders{{"{server}", server.displayName()},
+                                           {"{unserved}", unservedDisplay()}};
+    xautomation::ChildProcess::Options options;
+    options.argv = cases::substitute(row.arguments, placeholders);
+    options.argv.insert(options.argv.begin(), (sourceDir() / "scripts" / "run").string());
+    options.environment =
+        shellEnvironment(row.displayVariable != nullptr
+                             ? std::optional(cases::substitute(row.displayVariable, placeholders))
+                             : std::nullopt);
+    const auto shot = buildDir() / "snapshot.png";
+    std::filesystem::remove(shot);
+    xautomation::ChildProcess script(options);
+
+    if (row.outcome == RunOutcome::Window) {
+        const auto first = xautomation::waitForFirstPicture(x, script, kScriptBudget);
+        EXPECT_TRUE(isPicture(first.picture, 640, 480));
+        EXPECT_TRUE(closesCleanly(x, first.window, script));
+        return;
+    }
+    const auto status = script.waitForExit(kScriptBudget);
+    ASSERT_TRUE(status) << "scripts/run did not end";
+    const std::string said = cases::substitute(row.said, placeholders);
+    if (row.outcome == RunOutcome::Snapshot) {
+        ASSERT_TRUE(status->exitedWith(0)) << status->describe() << ": " << script.standardError();
+        EXPECT_EQ(script.standardOutput(),
+                  "run: no X display can be reached (" + said +
+                      "); here is a snapshot of the window instead: " + shot.string() + "\n");
+        EXPECT_EQ(xautomation::describeDifference(xautomation::readPng(shot),
+                                                  threepoints::expectedPicture(640, 480)),
+                  "");
+    } else {
+        EXPECT_EQ(status->signal, 0) << status->describe();
+        EXPECT_NE(status->code, 0);
+        EXPECT_NE(script.standardError().find(said), std::string::npos) << script.standardError();
+        EXPECT_EQ(script.standardOutput(), "");
+    }
+    // Where DISPLAY names the private server, a script that looked past
+    // -display would have opened the window there.
+    EXPECT_EQ(x.newWindows(), std::vector<xautomation::WindowId>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunScript, CommandLine,
+    ::testing::Values(RunCase{{"DisplayVariable"}, "{server}", {}, RunOutcome::Window, ""},
+                      RunCase{{"DisplayOptionWithoutVariable"},
+                              nullptr,
+                              {"-display", "{server}"},
+                              RunOutcome::Window,
+                              ""},
+                      RunCase{
+                          {"DisplayUnset"}, nullptr, {}, RunOutcome::Snapshot, "DISPLAY is unset"},
+                      RunCase{{"DisplayNobodyServes"},
+                              "{unserved}",
+                              {},
+                              RunOutcome::Snapshot,
+                              "display {unserved} does not answer"},
+                      RunCase{{"DisplayOptionNobodyServes"},
+                              "{server}",
+                              {"-display", "{unserved}"},
+                              RunOutcome::Snapshot,
+                              "display {unserved} does not answer"},
+                      RunCase{{"DisplayOptionWithoutValue"},
+                              "{server}",
+                              {"-display"},
+                              RunOutcome::GlutRefuses,
+                              "-display parameter must be followed by display name"},
+                      RunCase{{"DisplayOptionWithoutValueOrVariable"},
+                              nullptr,
+                              {"-display"},
+                              RunOutcome::GlutRefuses,
+                              "-display parameter must be followed by display name"}),
+    cases::RowName());
+
+} // namespace
