@@ -25,10 +25,11 @@ constexpr const char *kSynopsis = "usage:\n"
                                   "  threepoints-bench [--quick] [--json FILE]\n"
                                   "  threepoints-bench -h | --help\n";
 
-constexpr const char *kHelp =
+constexpr const char *kAbout =
     "threepoints-bench: measures threepoints side by side with its floors and gives\n"
-    "a verdict on each target; a full run that misses one exits 1.\n"
-    "\n"
+    "a verdict on each target; a full run that misses one exits 1.\n";
+
+constexpr const char *kOptions =
     "options:\n"
     "  --quick      a few iterations of each, to show that the benchmarks work; fails\n"
     "               only when something broke\n"
@@ -84,7 +85,7 @@ int main(int argc, char **argv)
     try {
         const auto arguments = parseArguments(argc, argv);
         if (arguments.help) {
-            std::cout << kHelp << "\n" << kSynopsis;
+            std::cout << kAbout << "\n" << kSynopsis << "\n" << kOptions;
             return 0;
         }
         const bool quick = arguments.settings.quick;
