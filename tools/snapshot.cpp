@@ -301,15 +301,8 @@ int snapshot(const Request &request)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
-    // Before anything is started, so that every signal finds it ready to
-    // clean up; and whatever the program leaves behind is handed here to be
-    // reaped.
-    xautomation::stopWaitingOnSignals();
-    xautomation::adoptOrphans();
     try {
         const Request request = parseArguments(argc, argv);
         if (request.help) {
@@ -325,4 +318,18 @@ int main(int argc, char **argv)
         std::cerr << "snapshot: " << (signal != 0 ? "interrupted" : error.what()) << "\n";
         return signal != 0 ? 128 + signal : 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Before anything is started, so that every signal finds it ready to
+    // clean up; and whatever the program leaves behind is handed here to be
+    // reaped.
+    xautomation::stopWaitingOnSignals();
+    xautomation::adoptOrphans();
+    const int status = run(argc, argv);
+    xautomation::reapEndedOrphans();
+    return status;
 }

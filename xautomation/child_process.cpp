@@ -318,6 +318,12 @@ void adoptOrphans()
 #endif
 }
 
+void reapEndedOrphans()
+{
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+}
+
 std::string ChildProcess::standardOutput() const
 {
     return readFile(captureDir_ / "stdout");

@@ -92,6 +92,11 @@ class ChildProcess {
 // to (a child subreaper), so that what a program started and left behind
 // can be reaped here, not by init, once it is ended.
 void adoptOrphans();
+// Reaps every child of this process that has ended and that no ChildProcess
+// waits for any more: the adopted orphans that ended on their own (a
+// daemon's process, closed with its window). Called last, once every
+// ChildProcess is gone, since a zombie left here would be handed on to init.
+void reapEndedOrphans();
 
 // What a command that ran to its end did.
 struct Completed {
