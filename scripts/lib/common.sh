@@ -9,6 +9,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/usage.sh"
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 jobs=$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
 
+# The packages' times are the commit's, so that a commit builds to the same
+# bytes anywhere (docs/packaging.md); a SOURCE_DATE_EPOCH given is kept.
+# Without git (a tarball), the tools' own behaviour: the clock.
+if [[ -z ${SOURCE_DATE_EPOCH:-} && -e $repo_root/.git ]] &&
+    SOURCE_DATE_EPOCH=$(git -C "$repo_root" log -1 --format=%ct 2>/dev/null); then
+    export SOURCE_DATE_EPOCH
+fi
+
 # One build tree a purpose, so that no script's options stay behind in
 # another's tree. Each is configured with every option it relies on, every
 # time (tree_options first, then its own; a later -D wins).
