@@ -25,6 +25,7 @@ endif()
 if(NOT epoch MATCHES "^[0-9]+$")
     set(epoch 1700000000)
 endif()
+unset(ENV{SOURCE_DATE_EPOCH}) # handed to the builds; here, the clock's time is wanted
 cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
 
 # The two builds: where, and as whom (reprotest's umask for the second, and
