@@ -4,14 +4,10 @@
 #include <GL/glut.h>
 #endif
 
-#include "display_guard.h"
 #include "scene.h"
 
 int main(int argc, char **argv)
 {
-    if (refuseDisplayWithNegativeScreen(argc, argv))
-        return 1; // glutInit would read outside the server's screens
-
     // GLUT takes its own options (-display, -geometry, ...) out of argv.
     glutInit(&argc, argv);
 

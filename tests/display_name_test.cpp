@@ -117,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
             DisplayName{{"ProtocolAndNegative"}, "unix/{server}.-1", Outcome::Refused},
             DisplayName{{"NegativeOnUnserved"}, "{unserved}.-1", Outcome::Refused},
             DisplayName{{"ScreenOneOfOne"}, "{server}.1", Outcome::GlutCannotOpen},
+            // The largest screen number that stays positive, past the server's.
+            DisplayName{{"ScreenBelowSignBit"}, "{server}.2147483647", Outcome::GlutCannotOpen},
             DisplayName{{"ScreenNotANumber"}, "{server}.x", Outcome::GlutCannotOpen},
             DisplayName{{"Unserved"}, "{unserved}", Outcome::GlutCannotOpen},
             DisplayName{{"NoColon"}, "nonsense", Outcome::GlutCannotOpen}),

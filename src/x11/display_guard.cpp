@@ -3,15 +3,17 @@
 // ":0.4294967295" or ":0.-1" give a negative screen; libX11 checks only that
 // it is below the server's number of screens, and freeglut's glutInit then
 // indexes the server's screens with it, reading outside them: a crash
-// (SIGSEGV) or, by luck, an X error.
-#include "display_guard.h"
-
-#if !(defined(_WIN32) || defined(__EMSCRIPTEN__) || defined(__APPLE__))
+// (SIGSEGV) or, by luck, an X error. The guard asks libxcb itself for the
+// screen number, and runs before main, so that main stays the same everywhere.
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
+
+// glibc calls the functions of .init_array with main's arguments; a C library
+// that calls them with none (musl) leaves the guard out.
+#if defined(__GLIBC__)
 
 namespace {
 
@@ -41,49 +43,41 @@ const char *displayGlutOpens(int argc, char **argv)
             indirect = true;
         }
     }
-    // libX11 and libxcb take DISPLAY for a missing or empty name.
+    // libX11 and libxcb take DISPLAY for a missing or empty name; the
+    // message names what they take.
     if (name == nullptr || *name == '\0')
         name = std::getenv("DISPLAY"); // NOLINT(concurrency-mt-unsafe): one thread yet
     return name;
 }
 
-// Whether libxcb, parsing `name` as it does ([protocol/]host:display[.screen]),
-// accepts it with a screen number that is negative once kept in an int.
+// Whether libxcb accepts `name` with a negative screen number.
 bool screenReadsNegative(const char *name)
 {
-    if (const char *slash = std::strrchr(name, '/'))
-        name = slash + 1;
-    const char *colon = std::strrchr(name, ':');
-    if (colon == nullptr)
-        return false;
-    ++colon;
-    char *dot = nullptr;
-    static_cast<void>(std::strtoul(colon, &dot, 10));
-    if (dot == colon || *dot != '.')
-        return false;
-    ++dot;
-    char *end = nullptr;
-    const unsigned long screen = std::strtoul(dot, &end, 10);
-    if (end == dot || *end != '\0')
+    char *host = nullptr;
+    int display = 0;
+    int screen = 0;
+    if (xcb_parse_display(name, &host, &display, &screen) == 0)
         return false; // libxcb refuses the name, and GLUT says so
-    // The int keeps the low 32 bits of strtoul's result (ULONG_MAX when it
-    // overflows, the negation for a minus sign): their top bit is the sign.
-    return (screen & 0x80000000UL) != 0;
+    std::free(host);  // NOLINT(cppcoreguidelines-no-malloc): libxcb's allocation
+    return screen < 0;
 }
 
-} // namespace
-
-bool refuseDisplayWithNegativeScreen(int argc, char **argv)
+// Ends the program with GLUT's kind of message and status 1, before any
+// window, when glutInit would open a display with a negative screen.
+__attribute__((constructor)) void refuseDisplayWithNegativeScreen(int argc, char **argv,
+                                                                  char ** /*environment*/)
 {
     const char *name = displayGlutOpens(argc, argv);
     if (name == nullptr || !screenReadsNegative(name))
-        return false;
+        return;
     // As freeglut words its own: the program, by argv[0] where there is one.
     const bool named = argc > 0 && argv[0] != nullptr && *argv[0] != '\0';
     static_cast<void>(std::fprintf(
         stderr, "threepoints%s%s%s refusing display '%s': screen number out of range\n",
         named ? " (" : "", named ? argv[0] : "", named ? "):" : ":", name));
-    return true;
+    std::exit(1); // NOLINT(concurrency-mt-unsafe): one thread yet
 }
+
+} // namespace
 
 #endif
