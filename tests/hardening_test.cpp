@@ -1,9 +1,12 @@
-// The built program carries the hardening that Debian gives its packages.
+// The built program carries the hardening that Debian gives its packages, and
+// every one of its sources is compiled with it.
 #include "cases.h"
 #include "xautomation/child_process.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -24,6 +27,15 @@ std::string readelf(const std::vector<std::string> &options)
     if (!result.status.exitedWith(0))
         throw std::runtime_error("readelf failed: " + result.error);
     return result.output;
+}
+
+std::vector<std::string> words(const std::string &text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> all;
+    for (std::string word; in >> word;)
+        all.push_back(word);
+    return all;
 }
 
 struct BinaryMark : cases::Row {
@@ -49,27 +61,90 @@ INSTANTIATE_TEST_SUITE_P(
             {"BoundAtStartUp"}, {"-d"}, R"(\(FLAGS\)\s+BIND_NOW|FLAGS_1\)\s+Flags:.*\bNOW\b)"},
         // The stack segment's flags are RW: readable, writable, not executable.
         BinaryMark{{"NonExecutableStack"}, {"-lW"}, R"(\n\s*GNU_STACK(\s+0x[0-9a-f]+){5}\s+RW\s)"},
-        // The compiler's record of its options; the program has no local
-        // arrays, so the protector has no canary to put in.
-        BinaryMark{{"StackProtector"}, {"-p", ".GCC.command.line"}, R"(-fstack-protector-strong)"}),
+        // The compiler's record of its options, there even for a function
+        // that the protector has no canary to put in.
+        BinaryMark{{"StackProtector"}, {"-p", ".GCC.command.line"}, R"(-fstack-protector-strong)"},
+        // Fortification at work: the display guard's fprintf, whose format
+        // is not known when compiling, becomes the C library's checked
+        // __fprintf_chk.
+        BinaryMark{{"FortifiedCall"}, {"--dyn-syms", "-W"}, R"(\sUND\s+__\w+_chk@)"}),
     cases::RowName());
 
-// The program calls no C library function that fortification rewrites, so it
-// leaves no mark in the binary; the compile commands of its two sources (not
-// the copies that stand-ins compile) show it is on.
-TEST(Hardening, SourcesAreCompiledFortified)
+// What the compile command `arguments` lacks of the hardening, or "".
+std::string missingHardening(const std::vector<std::string> &arguments)
 {
-    std::ifstream commands(COMPILE_COMMANDS);
-    ASSERT_TRUE(commands) << "cannot read " << COMPILE_COMMANDS;
-    int programSources = 0;
-    for (std::string line; std::getline(commands, line);) {
-        if (line.find("\"command\"") == std::string::npos ||
-            !std::regex_search(line, std::regex(R"(-o CMakeFiles/\w+\.dir/(main|scene)\.cpp\.o )")))
-            continue;
-        ++programSources;
-        EXPECT_NE(line.find("-D_FORTIFY_SOURCE=2"), std::string::npos) << line;
+    std::string missing;
+    bool protector = false;
+    bool formatSecurity = false;
+    bool positionIndependent = false;
+    std::string fortify;      // the last -D_FORTIFY_SOURCE=... or -U_FORTIFY_SOURCE
+    std::string optimisation; // the last -O...
+    for (const std::string &argument : arguments) {
+        protector = protector || argument == "-fstack-protector-strong";
+        formatSecurity = formatSecurity || argument == "-Werror=format-security";
+        positionIndependent = positionIndependent || argument == "-fPIE" || argument == "-fPIC";
+        if (argument.rfind("-D_FORTIFY_SOURCE", 0) == 0 || argument == "-U_FORTIFY_SOURCE")
+            fortify = argument;
+        if (argument.rfind("-O", 0) == 0)
+            optimisation = argument;
     }
-    EXPECT_EQ(programSources, 2);
+    if (!protector)
+        missing += " -fstack-protector-strong";
+    if (!formatSecurity)
+        missing += " -Werror=format-security";
+    if (!positionIndependent)
+        missing += " -fPIE";
+    if (fortify != "-D_FORTIFY_SOURCE=2")
+        missing += " -D_FORTIFY_SOURCE=2 (last: '" + fortify + "')";
+    // Fortification does nothing without optimisation.
+    if (optimisation.empty() || optimisation == "-O0")
+        missing += " optimisation (last: '" + optimisation + "')";
+    return missing;
+}
+
+// The sources the program is linked from, by the names the compiler gave
+// its objects: every C++ one, which leaves out the C runtime's start files
+// (Scrt1.o, crtstuff.c).
+std::vector<std::string> programSources()
+{
+    std::vector<std::string> sources;
+    std::istringstream symbols(readelf({"-sW"}));
+    for (std::string line; std::getline(symbols, line);) {
+        const auto columns = words(line);
+        // Num: Value Size Type Bind Vis Ndx Name
+        if (columns.size() == 8 && columns[3] == "FILE" &&
+            std::filesystem::path(columns[7]).extension() == ".cpp")
+            sources.push_back(columns[7]);
+    }
+    return sources;
+}
+
+// Each of the program's sources has a compile command in the project, and
+// every compile command of it has the hardening flags.
+TEST(Hardening, EverySourceIsCompiledHardened)
+{
+    std::ifstream file(COMPILE_COMMANDS);
+    ASSERT_TRUE(file) << "cannot read " << COMPILE_COMMANDS;
+    const auto commands = nlohmann::json::parse(file);
+    const auto sources = programSources();
+    ASSERT_FALSE(sources.empty()) << "no source named in the binary's symbols";
+    const std::filesystem::path project = SOURCE_DIR;
+    for (const std::string &source : sources) {
+        SCOPED_TRACE(source);
+        int compiled = 0;
+        for (const auto &command : commands) {
+            const std::filesystem::path path = command.at("file").get<std::string>();
+            const auto relative = path.lexically_relative(project);
+            if (path.filename() != source || relative.empty() || *relative.begin() == "..")
+                continue;
+            ++compiled;
+            const auto arguments = command.contains("arguments")
+                                       ? command.at("arguments").get<std::vector<std::string>>()
+                                       : words(command.at("command").get<std::string>());
+            EXPECT_EQ(missingHardening(arguments), "") << path;
+        }
+        EXPECT_GT(compiled, 0) << "no compile command in the project";
+    }
 }
 
 } // namespace
