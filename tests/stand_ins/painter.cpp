@@ -7,22 +7,45 @@
 //   painter every   the picture again every 600 ms, asked or not: it settles
 //                   between paints
 //   painter idle    the picture again whenever GLUT is idle, burning a core
-#include "scene.h"
-
+//
+// It draws the picture itself, so that a change to the program's drawing
+// leaves the harness's judgement alone.
 #include <GL/glut.h>
 
 #include <cstring>
 
 namespace {
 
+// The picture in a world of 640x480, stretched over the window, on a
+// background of red and blue as given.
+void paintPicture(GLfloat red, GLfloat blue)
+{
+    glClearColor(red, 0.0f, blue, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, 640.0, 0.0, 480.0, -1.0, 1.0);
+    glColor3f(0.0f, 1.0f, 0.0f);
+    glPointSize(10.0f);
+    glBegin(GL_POINTS);
+    glVertex2i(100, 50);
+    glVertex2i(100, 130);
+    glVertex2i(150, 130);
+    glEnd();
+    glFlush();
+}
+
+void paint()
+{
+    paintPicture(1.0f, 0.0f);
+}
+
 // The wrong frame is the picture on blue, so that both frames take the same
 // path through the driver and the right one follows at once.
 void paintWrongThenRight(int /*unused*/)
 {
-    glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
-    displayScene();
-    initDrawingState();
-    displayScene();
+    paintPicture(0.0f, 1.0f);
+    paint();
 }
 
 void paintLate()
@@ -46,8 +69,7 @@ int main(int argc, char **argv)
     glutInitWindowSize(640, 480);
     glutInitWindowPosition(100, 150);
     glutCreateWindow("my first attemp");
-    glutDisplayFunc(std::strcmp(rhythm, "late") == 0 ? paintLate : displayScene);
-    initDrawingState();
+    glutDisplayFunc(std::strcmp(rhythm, "late") == 0 ? paintLate : paint);
     if (std::strcmp(rhythm, "every") == 0)
         glutTimerFunc(600, repaintEvery600Ms, 0);
     if (std::strcmp(rhythm, "idle") == 0)
