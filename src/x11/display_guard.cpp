@@ -58,7 +58,8 @@ bool screenReadsNegative(const char *name)
     int screen = 0;
     if (xcb_parse_display(name, &host, &display, &screen) == 0)
         return false; // libxcb refuses the name, and GLUT says so
-    std::free(host);  // NOLINT(cppcoreguidelines-no-malloc): libxcb's allocation
+    // libxcb allocates the host's name with malloc.
+    std::free(host); // NOLINT(cppcoreguidelines-owning-memory,cppcoreguidelines-no-malloc)
     return screen < 0;
 }
 
