@@ -12,9 +12,13 @@
 // leaves the harness's judgement alone.
 #include <GL/glut.h>
 
+#include <array>
 #include <cstring>
 
 namespace {
+
+// The picture's points in its world of 640x480.
+constexpr std::array<std::array<GLint, 2>, 3> kPoints{{{100, 50}, {100, 130}, {150, 130}}};
 
 // The picture in a world of 640x480, stretched over the window, on a
 // background of red and blue as given.
@@ -28,9 +32,8 @@ void paintPicture(GLfloat red, GLfloat blue)
     glColor3f(0.0f, 1.0f, 0.0f);
     glPointSize(10.0f);
     glBegin(GL_POINTS);
-    glVertex2i(100, 50);
-    glVertex2i(100, 130);
-    glVertex2i(150, 130);
+    for (const auto &point : kPoints)
+        glVertex2iv(point.data());
     glEnd();
     glFlush();
 }
