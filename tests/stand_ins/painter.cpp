@@ -20,17 +20,21 @@ namespace {
 // The picture's points in its world of 640x480.
 constexpr std::array<std::array<GLint, 2>, 3> kPoints{{{100, 50}, {100, 130}, {150, 130}}};
 
-// The picture in a world of 640x480, stretched over the window, on a
-// background of red and blue as given.
+// Green 10-pixel points in a world of 640x480, stretched over the window.
+void setUpDrawing()
+{
+    glColor3f(0.0f, 1.0f, 0.0f);
+    glPointSize(10.0f);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, 640.0, 0.0, 480.0, -1.0, 1.0);
+}
+
+// The picture on a background of red and blue as given.
 void paintPicture(GLfloat red, GLfloat blue)
 {
     glClearColor(red, 0.0f, blue, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, 640.0, 0.0, 480.0, -1.0, 1.0);
-    glColor3f(0.0f, 1.0f, 0.0f);
-    glPointSize(10.0f);
     glBegin(GL_POINTS);
     for (const auto &point : kPoints)
         glVertex2iv(point.data());
@@ -73,6 +77,7 @@ int main(int argc, char **argv)
     glutInitWindowPosition(100, 150);
     glutCreateWindow("my first attemp");
     glutDisplayFunc(std::strcmp(rhythm, "late") == 0 ? paintLate : paint);
+    setUpDrawing(); // in the new window's context, which is now current
     if (std::strcmp(rhythm, "every") == 0)
         glutTimerFunc(600, repaintEvery600Ms, 0);
     if (std::strcmp(rhythm, "idle") == 0)
