@@ -1,14 +1,14 @@
 // A stand-in for a copy of the program that a user has changed: another
-// title, size, place and picture (a yellow square on blue), as the tools
-// must serve whatever the program becomes.
+// title, size, place and picture (a yellow square on blue), double-buffered,
+// as the tools must serve whatever the program becomes.
 #include <GL/glut.h>
 
 int main(int argc, char **argv)
 {
     glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
-    glutInitWindowSize(320, 240);
     glutInitWindowPosition(60, 40);
+    glutInitWindowSize(320, 240);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     glutCreateWindow("my changed copy");
     glutDisplayFunc([] {
         glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
@@ -18,7 +18,7 @@ int main(int argc, char **argv)
         glBegin(GL_POINTS);
         glVertex2i(0, 0); // the window's centre, with the default projection
         glEnd();
-        glFlush();
+        glutSwapBuffers();
     });
     glutMainLoop();
     return 0;
