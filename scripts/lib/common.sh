@@ -18,8 +18,10 @@ if [[ -z ${SOURCE_DATE_EPOCH:-} && -e $repo_root/.git ]] &&
 fi
 
 # One build tree a purpose, so that no script's options stay behind in
-# another's tree. Each is configured with every option it relies on, every
-# time (tree_options first, then its own; a later -D wins).
+# another's tree. Each is a preset of CMakePresets.json, which holds every
+# option it relies on and its place; the scripts configure through the
+# preset every time, in the place given here (-B), with a few values that
+# only a call knows (a later -D wins).
 #
 # THREEPOINTS_BUILD_DIR names a tree for run, snapshot and icons. One that is
 # configured already belongs to someone else (the tests hand over theirs):
@@ -45,20 +47,13 @@ web_build_dir=${THREEPOINTS_WEB_BUILD_DIR:-$repo_root/build-web}
 web_tests_build_dir=${THREEPOINTS_WEB_TESTS_BUILD_DIR:-$repo_root/build-web-tests}
 web_page=$web_build_dir/threepoints.html
 
-# The project's own options at their defaults. Under CI, compiler warnings
-# are errors.
-tree_options=(-DCMAKE_BUILD_TYPE=Release -DTHREEPOINTS_HARDEN=ON -DTHREEPOINTS_SANITIZE=OFF
-    -DBUILD_TESTING=OFF -DTHREEPOINTS_BENCHMARKS=OFF -DTHREEPOINTS_WERROR="$([[ -n ${CI:-} ]] && echo ON || echo OFF)")
-# What each tree is for.
-run_options=(-DTHREEPOINTS_TOOLS=ON)
-tests_options=(-DTHREEPOINTS_TOOLS=ON -DBUILD_TESTING=ON -DTHREEPOINTS_WINDOWS_ZIP=
-    -DTHREEPOINTS_WEB_PAGE=)
-sanitize_options=("${tests_options[@]}" -DTHREEPOINTS_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-bench_options=(-DTHREEPOINTS_TOOLS=ON -DTHREEPOINTS_BENCHMARKS=ON)
-web_tests_options=("${tests_options[@]}" -DTHREEPOINTS_WEB_PAGE="$web_page")
+# What every call adds to its preset: under CI, compiler warnings are errors.
+tree_options=(-DTHREEPOINTS_WERROR="$([[ -n ${CI:-} ]] && echo ON || echo OFF)")
 
-# What a person runs: the program, the snapshot tool and the display probe.
-run_targets=(threepoints snapshot display_reachable)
+# What a person runs: the program, the snapshot tool, the display probe, and
+# the manual page, so that cmake --install finds all it installs (the run
+# preset's build targets are the same).
+run_targets=(threepoints snapshot display_reachable manual)
 
 # setup [ROLE...]: installs what those roles need. Skipped when
 # THREEPOINTS_NO_SETUP is set, as the tests do that run the scripts.
@@ -80,15 +75,14 @@ quietly() {
     fi
 }
 
-# configure DIR [CMake options...]: configures a tree with tree_options and
-# then the options given, through the command in cmake_wrapper when a caller
-# sets one (emcmake, say). The log is DIR/configure.log.
-cmake_wrapper=()
+# configure PRESET DIR [CMake options...]: configures the tree DIR with the
+# preset of that name, tree_options and then the options given. The log is
+# DIR/configure.log.
 configure() {
-    local dir=$1
-    shift
+    local preset=$1 dir=$2
+    shift 2
     need_tool cmake cmake
-    quietly "$dir/configure.log" "${cmake_wrapper[@]}" cmake -S "$repo_root" -B "$dir" \
+    quietly "$dir/configure.log" cmake -S "$repo_root" --preset "$preset" -B "$dir" \
         --log-level=WARNING "${tree_options[@]}" "$@"
 }
 
@@ -121,19 +115,20 @@ build_for_running() {
 }
 configure_and_build_for_running() {
     if [[ -z ${THREEPOINTS_BUILD_DIR:-} || ! -f $build_dir/CMakeCache.txt ]]; then
-        configure "$build_dir" "${run_options[@]}"
+        configure run "$build_dir"
     fi
     build "$build_dir" "${run_targets[@]}"
 }
 
-# build_page: configures (through emcmake) and builds the page, incrementally,
-# with Closure Compiler where scripts/setup --web installed it, and says which.
+# build_page: configures and builds the page (with Emscripten's toolchain,
+# which the preset names), incrementally, with Closure Compiler where
+# scripts/setup --web installed it, and says which.
 build_page() {
     need_tool emcmake emscripten --web
     source "$repo_root/scripts/lib/web_tools.sh"
-    local cmake_wrapper=(emcmake) compiler
+    local compiler
     compiler=$(closure_compiler)
-    configure "$web_build_dir" -DTHREEPOINTS_CLOSURE_COMPILER="$compiler"
+    configure web "$web_build_dir" -DTHREEPOINTS_CLOSURE_COMPILER="$compiler"
     build "$web_build_dir"
     if [[ -n $compiler ]]; then
         warn "the page is built with Closure Compiler from npm ($compiler)"
