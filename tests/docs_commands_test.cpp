@@ -307,6 +307,19 @@ TEST(DocsCommands, RunAsWritten)
 }
 
 #else
+// The Windows tests' preset names the ZIP of the project's version, which is
+// the one the windows preset's build packs.
+TEST(Presets, NameTheZipOfTheProjectsVersion)
+{
+    std::smatch version;
+    const std::string project = readText(sourceDir() / "CMakeLists.txt");
+    ASSERT_TRUE(std::regex_search(project, version,
+                                  std::regex(R"(project\(threepoints\s+VERSION ([0-9.]+))")));
+    const std::string presets = readText(sourceDir() / "CMakePresets.json");
+    EXPECT_NE(presets.find("/build-windows/threepoints-" + version[1].str() + "-win64.zip\""),
+              std::string::npos);
+}
+
 // The options a script's command line takes: the words its case arms and
 // comparisons match.
 std::set<std::string> optionsTaken(const fs::path &script)
