@@ -40,6 +40,7 @@ struct DocCommand {
     const char *says = nullptr;   // words of its output (stdout and stderr)
     const char *ciLine = nullptr; // Ci: the line of .ci/run, when not the command itself
     const char *ranBy = nullptr;  // Ci: a file of the tree that holds `says`, run by ciLine
+    const char *before = nullptr; // a command that makes what the text presumes
 };
 
 // In the docs' order, which is the order they are run in: the README's
@@ -57,6 +58,10 @@ const std::vector<DocCommand> &docCommands()
         {"README.md", "scripts/snapshot mine.png", Kind::Run, Copy::Changed, 0, "mine.png"},
         {"README.md", "scripts/snapshot --expect mine.png", Kind::Run, Copy::Changed, 1, "mine.png",
          0, 0, "did not show the expected picture"},
+        // "A picture of your own": the original one, which --expect left beside mine.png.
+        {"README.md", "scripts/snapshot --expect=task.png mine.png", Kind::Run, Copy::Changed, 1,
+         "mine.png", 0, 0, "did not show the expected picture", nullptr, nullptr,
+         "cp mine.expected.png task.png"},
         {"README.md", "scripts/snapshot --program ~/other-glut-program other.png", Kind::Run,
          Copy::Changed, 0, "other.png"},
         {"README.md", "scripts/build-windows", Kind::Ci, Copy::Plain, 0, nullptr, 0, 0,
@@ -140,7 +145,8 @@ Docs readDocs()
                 inFence = !inFence;
                 continue;
             }
-            if (!inFence || !shell || trimmed(line).empty())
+            // A comment's own line continues the comment above it.
+            if (!inFence || !shell || trimmed(line).empty() || trimmed(line).rfind('#', 0) == 0)
                 continue;
             static const std::regex comment(R"(^(.*?)\s+#\s?(.*)$)");
             std::smatch parts;
@@ -287,6 +293,10 @@ TEST(DocsCommands, RunAsWritten)
             EXPECT_TRUE(isPicture(first.picture, 640, 480));
             EXPECT_TRUE(closesCleanly(x, first.window, program));
             continue;
+        }
+        if (row.before) {
+            const auto made = xautomation::runToEnd(scratch.shell(row.before, {}), kBudget);
+            ASSERT_TRUE(made.status.exitedWith(0)) << row.before << ": " << made.error;
         }
         const auto ran = xautomation::runToEnd(scratch.shell(row.command, {}), kCommandBudget);
         EXPECT_EQ(ran.status.code, row.status) << ran.status.describe() << "\n" << ran.error;
