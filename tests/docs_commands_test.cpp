@@ -200,11 +200,11 @@ TEST(DocsCommands, CiRunsThoseItIsSaidTo)
     for (const auto &row : docCommands()) {
         if (row.kind != Kind::Ci)
             continue;
-        const std::string line = row.ciLine ? row.ciLine : row.command;
+        const std::string line = row.ciLine != nullptr ? row.ciLine : row.command;
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
             << ".ci/run has no line '" << line << "' (for " << row.file << ": " << row.command
             << ")";
-        if (row.ranBy) {
+        if (row.ranBy != nullptr) {
             EXPECT_NE(readText(sourceDir() / row.ranBy).find(row.says), std::string::npos)
                 << row.ranBy << " does not run " << row.says;
         }
@@ -294,7 +294,7 @@ TEST(DocsCommands, RunAsWritten)
             EXPECT_TRUE(closesCleanly(x, first.window, program));
             continue;
         }
-        if (row.before) {
+        if (row.before != nullptr) {
             const auto made = xautomation::runToEnd(scratch.shell(row.before, {}), kBudget);
             ASSERT_TRUE(made.status.exitedWith(0)) << row.before << ": " << made.error;
         }
@@ -302,11 +302,11 @@ TEST(DocsCommands, RunAsWritten)
         EXPECT_EQ(ran.status.code, row.status) << ran.status.describe() << "\n" << ran.error;
         if (!ran.status.exitedWith(row.status))
             continue;
-        if (row.says) {
+        if (row.says != nullptr) {
             EXPECT_NE((ran.output + ran.error).find(row.says), std::string::npos)
                 << ran.output << ran.error;
         }
-        if (row.makes) {
+        if (row.makes != nullptr) {
             const auto made = scratch.place(row.makes);
             ASSERT_TRUE(fs::exists(made)) << made;
             if (row.width > 0) {

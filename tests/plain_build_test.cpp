@@ -31,7 +31,7 @@ class PlainBuild : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    xautomation::Completed cmake(const std::vector<std::string> &arguments)
+    static xautomation::Completed cmake(const std::vector<std::string> &arguments)
     {
         xautomation::ChildProcess::Options options;
         options.argv = {CMAKE_COMMAND};
