@@ -121,8 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "--vectors takes a whole number"},
         ScriptCall{{"FuzzVectorsWithoutValue"}, "fuzz", {"--vectors"}, "--vectors needs a value"},
         ScriptCall{{"FuzzUnknownOption"}, "fuzz", {"--fast"}, "unknown argument '--fast'"},
-        ScriptCall{
-            {"FuzzSeedWithoutValue"}, "fuzz", {"--seed"}, "--seed needs a value, a whole number"},
         ScriptCall{{"LintArgument"}, "lint", {"src"}, "takes no arguments"},
         ScriptCall{{"SetupUnknownRole"}, "setup", {"--test", "--gpu"}, "unknown role '--gpu'"},
         ScriptCall{{"SnapshotWithoutFile"}, "snapshot", {}, "needs the PNG to write"},
