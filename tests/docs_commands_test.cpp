@@ -79,7 +79,7 @@ const std::vector<DocCommand> &docCommands()
         {"docs/development-and-tests.md", "cmake --preset tests", Kind::Run, Copy::Plain, 0,
          "build-tests/CMakeCache.txt"},
         {"docs/development-and-tests.md", "cmake --build --preset tests", Kind::Run, Copy::Plain, 0,
-         "build-tests/tests/program_tests"},
+         "build-tests/tests/docs_run_tests"},
         {"docs/development-and-tests.md", "ctest --preset tests", Kind::Ci, Copy::Plain, 0, nullptr,
          0, 0, "ctest --preset", "scripts/test", "scripts/test"},
         {"docs/fuzzing.md", "scripts/fuzz --vectors 500 --seed 7", Kind::Run, Copy::Plain, 0,
