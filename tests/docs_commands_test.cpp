@@ -72,6 +72,12 @@ const std::vector<DocCommand> &docCommands()
          "~/.local/share/man/man1/threepoints.1.gz"},
         {"docs/packaging.md", "cd build && cpack -G DEB", Kind::Run, Copy::Plain, 0, nullptr, 0, 0,
          "_amd64.deb generated"},
+        // The time of the last commit: the copy's own, made first.
+        {"docs/packaging.md",
+         "cd build && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) cpack -G DEB", Kind::Run,
+         Copy::Plain, 0, nullptr, 0, 0, "_amd64.deb generated", nullptr, nullptr,
+         "git init -q && git add -A && git -c user.name=docs -c user.email=docs@localhost commit "
+         "-qm copy"},
         {"docs/development-and-tests.md", "cmake -S . -B build -DBUILD_TESTING=OFF", Kind::Run},
         {"docs/development-and-tests.md", "cmake --build build", Kind::Run, Copy::Plain, 0,
          "build/src/threepoints"},
