@@ -24,9 +24,11 @@ enum class Kind {
     Ci,     // .ci/run runs it, or a line of .ci/run that runs it
 };
 
-// The tree a command runs in: the plain copy, or the copy changed as the
-// README says before its commands ("move a point ...").
-enum class Copy { Plain, Changed };
+// The tree a command runs in: the plain copy, the copy changed as the README
+// says before its commands ("move a point ..."), or a plain copy of its own
+// for a command that needs nothing the others build (so that it runs beside
+// them).
+enum class Copy { Plain, Changed, Apart };
 
 struct DocCommand {
     const char *file;
@@ -82,14 +84,16 @@ const std::vector<DocCommand> &docCommands()
         {"docs/development-and-tests.md", "cmake --build build", Kind::Run, Copy::Plain, 0,
          "build/src/threepoints"},
         {"docs/development-and-tests.md", "build/src/threepoints", Kind::Window},
-        {"docs/development-and-tests.md", "cmake --preset tests", Kind::Run, Copy::Plain, 0,
-         "build-tests/CMakeCache.txt"},
-        {"docs/development-and-tests.md", "cmake --build --preset tests", Kind::Run, Copy::Plain, 0,
-         "build-tests/tests/docs_run_tests"},
+        // scripts/test configures, builds and runs the tests' tree through
+        // these presets, and .ci/run runs scripts/test.
+        {"docs/development-and-tests.md", "cmake --preset tests", Kind::Ci, Copy::Plain, 0, nullptr,
+         0, 0, "cmake -S \"$repo_root\" --preset", "scripts/test", "scripts/lib/common.sh"},
+        {"docs/development-and-tests.md", "cmake --build --preset tests", Kind::Ci, Copy::Plain, 0,
+         nullptr, 0, 0, "cmake --build --preset", "scripts/test", "scripts/test"},
         {"docs/development-and-tests.md", "ctest --preset tests", Kind::Ci, Copy::Plain, 0, nullptr,
          0, 0, "ctest --preset", "scripts/test", "scripts/test"},
-        {"docs/fuzzing.md", "scripts/fuzz --vectors 500 --seed 7", Kind::Run, Copy::Plain, 0,
-         nullptr, 0, 0, "runs in"},
+        {"docs/fuzzing.md", "scripts/fuzz --release --vectors 100 --seed 7", Kind::Run, Copy::Apart,
+         0, nullptr, 0, 0, "100 runs in"},
         {"docs/fuzzing.md", "scripts/fuzz --vectors 500", Kind::Ci},
         {"docs/windows.md", "scripts/build-windows", Kind::Ci, Copy::Plain, 0, nullptr, 0, 0,
          "scripts/build-windows", "scripts/test --windows", "scripts/test"},
@@ -219,7 +223,7 @@ TEST(DocsCommands, CiRunsThoseItIsSaidTo)
 
 #endif
 
-constexpr xautomation::milliseconds kCommandBudget(300000); // may build a tree
+constexpr xautomation::milliseconds kCommandBudget(120000); // may build a tree
 
 class ScratchTree {
   public:
@@ -280,19 +284,18 @@ class ScratchTree {
 };
 
 #if defined(DOCS_RUN_AS_WRITTEN)
-TEST(DocsCommands, RunAsWritten)
+// The two copies' commands run side by side, each copy's in the docs' order.
+class DocsCommandsIn : public ::testing::TestWithParam<Copy> {};
+
+TEST_P(DocsCommandsIn, RunAsWritten)
 {
     xautomation::XvfbServer server;
     xautomation::XClient x(server.displayName());
-    ScratchTree plain(Copy::Plain);
-    std::unique_ptr<ScratchTree> changed;
+    const ScratchTree scratch(GetParam());
     for (const auto &row : docCommands()) {
-        if (row.kind == Kind::Ci)
+        if (row.kind == Kind::Ci || row.copy != GetParam())
             continue;
         SCOPED_TRACE(std::string(row.file) + ": " + row.command);
-        if (row.copy == Copy::Changed && !changed)
-            changed = std::make_unique<ScratchTree>(Copy::Changed);
-        const ScratchTree &scratch = row.copy == Copy::Changed ? *changed : plain;
         if (row.kind == Kind::Window) {
             xautomation::ChildProcess program(scratch.shell(row.command, server.displayName()));
             const auto first = xautomation::waitForFirstPicture(x, program, kCommandBudget);
@@ -321,6 +324,14 @@ TEST(DocsCommands, RunAsWritten)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Copy, DocsCommandsIn,
+                         ::testing::Values(Copy::Plain, Copy::Changed, Copy::Apart),
+                         [](const auto &info) {
+                             return info.param == Copy::Plain     ? "Plain"
+                                    : info.param == Copy::Changed ? "Changed"
+                                                                  : "Apart";
+                         });
 
 #else
 // The Windows tests' preset names the ZIP of the project's version, which is
