@@ -102,4 +102,35 @@ TEST_F(ChangedTree, RunWithoutDisplayAndSnapshotSaveWhatItShows)
     EXPECT_EQ(xautomation::readPng(copy_ / "checked.png"), xautomation::readPng(shot));
 }
 
+// A class that runs scripts/snapshot at once in one fresh checkout: the
+// first configures and builds while the others wait for it, and each saves
+// the picture.
+TEST_F(ChangedTree, SnapshotsStartedAtOnceAllSaveWhatItShows)
+{
+    constexpr int kAtOnce = 4;
+    std::vector<std::unique_ptr<xautomation::ChildProcess>> snapshots;
+    for (int i = 0; i < kAtOnce; ++i) {
+        xautomation::ChildProcess::Options options;
+        options.argv = {(copy_ / "scripts" / "snapshot").string(),
+                        (copy_ / ("shot" + std::to_string(i) + ".png")).string()};
+        options.environment = shellEnvironment();
+        for (auto &setting : options.environment)
+            if (setting.rfind("THREEPOINTS_BUILD_DIR=", 0) == 0)
+                setting = "THREEPOINTS_BUILD_DIR=" + build().string();
+        snapshots.push_back(std::make_unique<xautomation::ChildProcess>(options));
+    }
+    for (int i = 0; i < kAtOnce; ++i) {
+        const auto status = snapshots[i]->waitForExit(kBuildBudget);
+        ASSERT_TRUE(status) << "snapshot " << i << " did not end";
+        EXPECT_TRUE(status->exitedWith(0)) << "snapshot " << i << ": " << status->describe() << ": "
+                                           << snapshots[i]->standardError();
+        if (status->exitedWith(0)) {
+            EXPECT_EQ(xautomation::describeDifference(
+                          xautomation::readPng(copy_ / ("shot" + std::to_string(i) + ".png")),
+                          changedPicture()),
+                      "");
+        }
+    }
+}
+
 } // namespace

@@ -4,6 +4,11 @@
 // scripts/run builds in the tests' tree, so CTest runs these one at a time.
 #include "cases.h"
 #include "program_fixture.h"
+#include "xautomation/proc.h"
+
+#include <fstream>
+
+#include <csignal>
 
 namespace {
 
@@ -105,5 +110,43 @@ INSTANTIATE_TEST_SUITE_P(
                               RunOutcome::GlutRefuses,
                               "-display parameter must be followed by display name"}),
     cases::RowName());
+
+// The name a process runs under (its comm), or "" once it is gone.
+std::string processName(pid_t pid)
+{
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// Without a display, scripts/run hands its work to the snapshot tool, which
+// brings an X server and the program; a kill of the script, as a person
+// sends it to the pid they see, ends them all at once.
+TEST(RunScript, KilledWithoutADisplayLeavesNothingRunning)
+{
+    xautomation::ChildProcess::Options options;
+    options.argv = {(sourceDir() / "scripts" / "run").string()};
+    options.environment = shellEnvironment(std::nullopt);
+    xautomation::ChildProcess script(options);
+    // The program runs once the tool has brought its server up.
+    ASSERT_TRUE(xautomation::pollUntil(
+        [&] {
+            const auto processes = xautomation::processesOf(script);
+            return std::any_of(processes.begin(), processes.end(),
+                               [](pid_t pid) { return processName(pid) == "threepoints"; });
+        },
+        kScriptBudget))
+        << "the program did not start";
+    ASSERT_EQ(kill(script.pid(), SIGTERM), 0);
+    const auto status = script.waitForExit(kScriptBudget);
+    ASSERT_TRUE(status) << "scripts/run did not end";
+    EXPECT_EQ(status->code, 128 + SIGTERM) << status->describe() << ": " << script.standardError();
+    std::vector<std::string> left;
+    for (const pid_t pid : xautomation::processesOf(script))
+        if (pid != script.pid())
+            left.push_back(processName(pid));
+    EXPECT_EQ(left, std::vector<std::string>{});
+}
 
 } // namespace
