@@ -1,7 +1,8 @@
 // The Windows build as Windows users get it: the ZIP unpacked, the program run
 // under Wine on a private Xvfb, started as cmd starts it and as Explorer does,
 // and looked at from the X side and from the Windows side; its PE headers read
-// back with objdump, its icons with wrestool.
+// back with objdump, its icons and manifest with wrestool, its text files
+// read inside the ZIP.
 #include "cases.h"
 #include "expected/expected_picture.h"
 #include "program_fixture.h"
@@ -243,15 +244,18 @@ struct WindowSize : cases::Row {
 
 class WindowsPicture : public WindowsProgram, public ::testing::WithParamInterface<WindowSize> {};
 
-TEST_P(WindowsPicture, IsExact)
+// The exact picture, and then no paint while nothing asks for one.
+TEST_P(WindowsPicture, IsExactAndStaysStill)
 {
     start();
     ASSERT_TRUE(showsPicture(x_, window_, threepoints::kWindowWidth, threepoints::kWindowHeight));
+    EXPECT_TRUE(staysStill(x_, window_));
     const int width = GetParam().width, height = GetParam().height;
     if (width == threepoints::kWindowWidth && height == threepoints::kWindowHeight)
         return;
     x_.resize(window_, width, height);
-    EXPECT_TRUE(showsPicture(x_, window_, width, height));
+    ASSERT_TRUE(showsPicture(x_, window_, width, height));
+    EXPECT_TRUE(staysStill(x_, window_));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowsPicture,
@@ -455,6 +459,50 @@ TEST(WindowsZip, HoldsTheProgramGlutTheLicencesAndAReadme)
         EXPECT_GT(fs::file_size(zip().folder() / text), 0U) << text;
 }
 
+// A file as it is stored in the ZIP, byte for byte.
+std::string storedInZip(const std::string &name)
+{
+    const auto unzipped = run({xautomation::requireOnPath("unzip", "unzip").string(), "-p",
+                               WINDOWS_ZIP, fs::path(WINDOWS_ZIP).stem().string() + "/" + name});
+    if (!unzipped.status.exitedWith(0))
+        throw std::runtime_error("unzip -p " + name + " " + unzipped.status.describe() + ": " +
+                                 unzipped.error);
+    return unzipped.output;
+}
+
+std::string withWindowsLineEnds(const std::string &text)
+{
+    return std::regex_replace(text, std::regex("\n"), "\r\n");
+}
+
+std::string readFile(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Notepad before Windows 10 1809 shows a file with Unix line ends as one
+// line: every line of the ZIP's text files ends with CR LF.
+TEST(WindowsZip, TextFilesHaveWindowsLineEnds)
+{
+    for (const char *text : {"LICENSE.txt", "freeglut-COPYING.txt", "README.txt"}) {
+        const std::string stored = storedInZip(text);
+        ASSERT_FALSE(stored.empty()) << text;
+        EXPECT_EQ(stored.back(), '\n') << text << " does not end with a line end";
+        int line = 1, withoutCr = 0;
+        for (size_t at = 0; at < stored.size(); ++at)
+            if (stored[at] == '\n') {
+                if (at == 0 || stored[at - 1] != '\r')
+                    withoutCr = withoutCr == 0 ? line : withoutCr;
+                ++line;
+            }
+        EXPECT_EQ(withoutCr, 0) << text << ": the first line that ends without CR";
+    }
+    EXPECT_EQ(storedInZip("LICENSE.txt"), withWindowsLineEnds(readFile(sourceDir() / "LICENSE")));
+    EXPECT_EQ(storedInZip("README.txt"),
+              withWindowsLineEnds(readFile(sourceDir() / "packaging/windows/README.txt")));
+}
+
 std::string objdumpHeaders(const std::string &file)
 {
     const auto dumped = run({xautomation::requireOnPath("objdump", "binutils").string(), "-p",
@@ -525,6 +573,124 @@ TEST(WindowsProgramFile, CarriesTheCommittedIconsUnderGlutsName)
     fs::remove_all(out);
 }
 
+// The program's manifest as Windows finds it: the resource of type 24
+// (RT_MANIFEST) named 1, which Windows reads when it makes the process,
+// without its comments.
+std::string manifest()
+{
+    const auto exe = (zip().folder() / "threepoints.exe").string();
+    const auto listed = run({WRESTOOL, "--list", "--type=24", exe});
+    if (!listed.status.exitedWith(0))
+        throw std::runtime_error("wrestool --list " + listed.status.describe() + ": " +
+                                 listed.error);
+    const auto resources = std::count(listed.output.begin(), listed.output.end(), '\n');
+    if (resources != 1 || listed.output.rfind("--type=24 --name=1 ", 0) != 0)
+        throw std::runtime_error("not one manifest named 1: " + listed.output);
+    const auto extracted = run({WRESTOOL, "--extract", "--raw", "--type=24", "--name=1", exe});
+    if (!extracted.status.exitedWith(0))
+        throw std::runtime_error("wrestool --extract " + extracted.status.describe() + ": " +
+                                 extracted.error);
+    return std::regex_replace(extracted.output, std::regex(R"(<!--[\s\S]*?-->)"), "");
+}
+
+// What a manifest says: the text of the element that holds it (an empty
+// pattern: the element must be there), and the element's path from the root,
+// each step with the namespace it must be in, which the outermost element
+// that states one gives to those within it.
+struct ManifestEntry : cases::Row {
+    std::vector<std::pair<std::string, std::string>> path; // element, namespace ("": inherited)
+    std::string attributes; // a pattern for what follows the element's name and namespace
+    std::string text;
+};
+
+class WindowsManifest : public ::testing::TestWithParam<ManifestEntry> {};
+
+TEST_P(WindowsManifest, SaysIt)
+{
+    const auto &entry = GetParam();
+    // Each step opens the element (with its namespace when one is given),
+    // after anything that comes before it within its parent.
+    std::string pattern = R"(^\s*<\?xml version="1\.0" encoding="UTF-8" standalone="yes"\?>\s*)";
+    for (size_t step = 0; step < entry.path.size(); ++step) {
+        const auto &[element, ns] = entry.path[step];
+        if (step > 0)
+            pattern += "(?:(?!</" + entry.path[step - 1].first + ">)[\\s\\S])*?";
+        pattern += "<" + element + (ns.empty() ? "" : " xmlns=\"" + ns + "\"");
+        if (step + 1 < entry.path.size())
+            pattern += R"((\s[^>]*)?>)";
+    }
+    pattern += entry.attributes;
+    if (!entry.text.empty())
+        pattern += ">" + entry.text + "</" + entry.path.back().first + ">";
+    const std::string text = manifest();
+    EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << pattern << "\nin\n" << text;
+}
+
+const std::string kAsmV1 = "urn:schemas-microsoft-com:asm.v1";
+const std::string kAsmV3 = "urn:schemas-microsoft-com:asm.v3";
+const std::string kCompatibility = "urn:schemas-microsoft-com:compatibility.v1";
+
+ManifestEntry supportedOs(const char *name, const char *id)
+{
+    return {{name},
+            {{"assembly", kAsmV1},
+             {"compatibility", kCompatibility},
+             {"application", ""},
+             {"supportedOS", ""}},
+            std::string(R"(\s+Id="\{)") + id + R"(\}"\s*/>)",
+            ""};
+}
+
+ManifestEntry windowsSetting(const char *name, const std::string &element, const std::string &ns,
+                             const std::string &value)
+{
+    return {{name},
+            {{"assembly", kAsmV1}, {"application", kAsmV3}, {"windowsSettings", ""}, {element, ns}},
+            R"(\s*)",
+            value};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, WindowsManifest,
+    ::testing::Values(
+        // Its own name and version, for the 64-bit processor.
+        ManifestEntry{{"Identity"},
+                      {{"assembly", kAsmV1}, {"assemblyIdentity", ""}},
+                      R"(\s+type="win32"\s+name="org\.example\.threepoints"\s+version=")" +
+                          std::regex_replace(THREEPOINTS_VERSION, std::regex("\\."), "\\.") +
+                          R"(\.0"\s+processorArchitecture="amd64"\s*/>)",
+                      ""},
+        // The invoker's rights: User Account Control asks for nothing.
+        ManifestEntry{{"AsInvoker"},
+                      {{"assembly", kAsmV1},
+                       {"trustInfo", kAsmV3},
+                       {"security", ""},
+                       {"requestedPrivileges", ""},
+                       {"requestedExecutionLevel", ""}},
+                      R"(\s+level="asInvoker"\s+uiAccess="false"\s*/>)",
+                      ""},
+        supportedOs("Windows7", "35138b9a-5d96-4fbd-8e2d-a2440225f93a"),
+        supportedOs("Windows8", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38"),
+        supportedOs("Windows81", "1f676c76-80e1-4239-95bb-83d0f6d0da78"),
+        supportedOs("Windows10And11", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"),
+        // Per monitor, version 2, where Windows 10 1703 and later read it...
+        windowsSetting("PerMonitorV2", "dpiAwareness",
+                       "http://schemas.microsoft.com/SMI/2016/WindowsSettings", "PerMonitorV2"),
+        // ...and before: per monitor on 8.1, the system's on 7 and 8.
+        windowsSetting("DpiAwareFallback", "dpiAware",
+                       "http://schemas.microsoft.com/SMI/2005/WindowsSettings", "true/pm"),
+        // Common Controls 6, so that message boxes look like the system's.
+        ManifestEntry{{"CommonControls6"},
+                      {{"assembly", kAsmV1},
+                       {"dependency", ""},
+                       {"dependentAssembly", ""},
+                       {"assemblyIdentity", ""}},
+                      R"(\s+type="win32"\s+name="Microsoft\.Windows\.Common-Controls")"
+                      R"(\s+version="6\.0\.0\.0"\s+processorArchitecture="\*")"
+                      R"(\s+publicKeyToken="6595b64144ccf1df"\s+language="\*"\s*/>)",
+                      ""}),
+    cases::RowName());
+
 // What Explorer's Properties and the task manager show, as Windows reads it.
 TEST_F(WindowsProgram, VersionResourceNamesTheProgramItsVersionAndCopyright)
 {
@@ -537,8 +703,12 @@ TEST_F(WindowsProgram, VersionResourceNamesTheProgramItsVersionAndCopyright)
     std::string copyright;
     while (std::getline(licence, copyright) && copyright.rfind("Copyright (c) ", 0) != 0) {
     }
+    // The company is the holder, without the years.
+    const std::string company = std::regex_replace(
+        copyright, std::regex(R"(^Copyright \(c\) [0-9]+([-, ]+[0-9]+)* +)"), "");
     const std::string version = THREEPOINTS_VERSION;
-    const std::map<std::string, std::string> expected{{"ProductName", "threepoints"},
+    const std::map<std::string, std::string> expected{{"CompanyName", company},
+                                                      {"ProductName", "threepoints"},
                                                       {"FileDescription", THREEPOINTS_DESCRIPTION},
                                                       {"ProductVersion", version},
                                                       {"FileVersion", version},
