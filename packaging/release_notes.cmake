@@ -83,4 +83,4 @@ endif()
 
 file(WRITE "${OUTPUT}/changelog" "${debian_changelog}")
 gzip_as_debian("${OUTPUT}/changelog" "${OUTPUT}/changelog.gz")
-configure_file("${TEMPLATES}/threepoints.metainfo.xml.in" "${OUTPUT}/threepoints.metainfo.xml" @ONLY)
+configure_file("${TEMPLATES}/org.example.threepoints.metainfo.xml.in" "${OUTPUT}/org.example.threepoints.metainfo.xml" @ONLY)

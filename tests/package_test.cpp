@@ -50,7 +50,7 @@ std::vector<std::string> expectedFiles()
                                    "share/doc/threepoints/copyright",
                                    "share/lintian/overrides/threepoints",
                                    "share/man/man1/threepoints.1.gz",
-                                   "share/metainfo/threepoints.metainfo.xml"};
+                                   "share/metainfo/org.example.threepoints.metainfo.xml"};
     const auto sizes = iconSizes();
     std::transform(sizes.begin(), sizes.end(), std::back_inserter(files),
                    [](int size) { return iconPath(size); });
@@ -274,7 +274,7 @@ std::vector<std::string> elementValues(const std::filesystem::path &file, const 
 // must be in the package. The validator does not look.
 TEST_F(DebianPackage, MetadataNamesTheMenuEntryAndProgramThatItInstalls)
 {
-    const auto metainfo = usr_ / "share/metainfo/threepoints.metainfo.xml";
+    const auto metainfo = usr_ / "share/metainfo/org.example.threepoints.metainfo.xml";
     const auto launchables = elementValues(metainfo, "<launchable type=\"desktop-id\">");
     ASSERT_EQ(launchables.size(), 1U);
     EXPECT_TRUE(std::filesystem::exists(usr_ / "share/applications" / launchables.front()))
@@ -287,7 +287,7 @@ TEST_F(DebianPackage, MetadataNamesTheMenuEntryAndProgramThatItInstalls)
 
 struct Validator : cases::Row {
     std::vector<std::string> command; // the file is appended
-    const char *file;                 // under /usr
+    const char *file;                 // in the installed tree ("": the whole tree)
     const char *saysWhenValid;        // all it prints, hints included
 };
 
@@ -296,23 +296,31 @@ class PackagedMetadata : public DebianPackage, public ::testing::WithParamInterf
 TEST_P(PackagedMetadata, PassesItsValidator)
 {
     auto command = GetParam().command;
-    command.push_back((usr_ / GetParam().file).string());
+    command.push_back((root_ / GetParam().file).string());
     const auto result = run(command);
     EXPECT_TRUE(result.status.exitedWith(0)) << describe(result);
     EXPECT_EQ(result.output + result.error, GetParam().saysWhenValid);
 }
 
-INSTANTIATE_TEST_SUITE_P(Freedesktop, PackagedMetadata,
-                         ::testing::Values(Validator{{"DesktopEntry"},
-                                                     {"/usr/bin/desktop-file-validate"},
-                                                     "share/applications/threepoints.desktop",
-                                                     ""},
-                                           Validator{{"AppStream"},
-                                                     {"/usr/bin/appstreamcli", "validate",
-                                                      "--no-net", "--pedantic"},
-                                                     "share/metainfo/threepoints.metainfo.xml",
-                                                     u8"\u2714 Validation was successful.\n"}),
-                         cases::RowName());
+// The tree as it is installed, which software centres read: the metadata
+// with the menu entry and the icons it names, and its file named after its
+// component's id.
+INSTANTIATE_TEST_SUITE_P(
+    Freedesktop, PackagedMetadata,
+    ::testing::Values(
+        Validator{{"DesktopEntry"},
+                  {"/usr/bin/desktop-file-validate"},
+                  "usr/share/applications/threepoints.desktop",
+                  ""},
+        Validator{{"AppStream"},
+                  {"/usr/bin/appstreamcli", "validate", "--no-net", "--pedantic"},
+                  "usr/share/metainfo/org.example.threepoints.metainfo.xml",
+                  u8"\u2714 Validation was successful.\n"},
+        Validator{{"AppStreamTree"},
+                  {"/usr/bin/appstreamcli", "validate-tree", "--no-net", "--pedantic"},
+                  "",
+                  u8"\u2714 Validation was successful.\n"}),
+    cases::RowName());
 
 TEST(CmakeInstall, InstallsWhatThePackageHoldsAndTheProgramWorks)
 {
@@ -377,7 +385,7 @@ TEST_P(ReleaseNotesConversion, MakesTheDebianChangelogAndTheReleaseListOrSaysWhy
                       " -- Someone <someone@example.org>  Fri, 01 Mar 2024 00:00:00 +0000", "",
                       "threepoints (1.0.0) unstable; urgency=medium", "", "  * First.", "",
                       " -- Someone <someone@example.org>  Mon, 01 Jan 2024 00:00:00 +0000"}));
-        const auto metainfo = linesOf(directory / "threepoints.metainfo.xml");
+        const auto metainfo = linesOf(directory / "org.example.threepoints.metainfo.xml");
         for (const char *release : {R"(    <release version="1.1.0" date="2024-03-01"/>)",
                                     R"(    <release version="1.0.0" date="2024-01-01"/>)"})
             EXPECT_NE(std::find(metainfo.begin(), metainfo.end(), release), metainfo.end())
