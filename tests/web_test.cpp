@@ -1,11 +1,13 @@
 // Proves that the web page shows what the window on X shows, and nothing a
 // user would mind besides: opened in a private headless Chromium from a file
-// and over HTTP, resized, touched and dragged, at a devicePixelRatio of 2,
-// without WebGL, and split where it cannot run, the page shows the exact
-// picture or says in words why not, with no uncaught exception, no error on
-// the console and no warning there but the few that Emscripten always
-// prints. The browser is driven by tests/web/drive-page.js, which reads the
-// picture back through the page's canvas element.
+// and over HTTP, resized, touched and dragged, at a devicePixelRatio of 2, on
+// a narrow phone, without WebGL, and split where it cannot run, the page
+// shows the exact picture under the right title, named and described to a
+// screen reader, and paints it only when asked, or says in words why not;
+// with no uncaught exception and nothing on the console, of any level, but
+// the few warnings that Emscripten always prints. The browser is driven by
+// tests/web/drive-page.js, which reads the picture back through the page's
+// canvas element.
 #include "cases.h"
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -40,16 +43,25 @@ struct PageCase : cases::Row {
     int width;                             // the canvas resized to width x height, when not 0
     int height;                            // (else the first size)
     int scale;                             // the devicePixelRatio, when not 0
+    bool phone;                            // on a phone's screen, 360 CSS pixels wide
     bool touchDrag;                        // a finger dragged across the canvas
+    bool repaintUnasked;                   // the program made to repaint while still
     std::vector<std::string> browserFlags; // e.g. to take WebGL away
     Shows shows;
 };
 
+// The page's title before the program names its window, and where it never
+// does: the program's name.
+constexpr const char *kPageTitle = "threepoints";
+
 // The warnings that Emscripten's OpenGL emulation prints on every load, with
 // no setting to silence them (docs/web.md), and the one Chromium prints
-// without a GPU each time it copies the canvas to the screen.
-bool expectedWarning(const std::string &text)
+// without a GPU each time it copies the canvas to the screen: the only
+// messages the console may show.
+bool expectedConsoleMessage(const std::string &level, const std::string &text)
 {
+    if (level != "warning")
+        return false;
     const char *const expected[] = {
         "WARNING: using emscripten GL emulation. This is a collection of limited workarounds, do "
         "not expect it to work.",
@@ -64,12 +76,15 @@ bool expectedWarning(const std::string &text)
 struct PageView {
     std::string title;
     std::string text;
-    std::string canvas; // its size in CSS pixels, "WxH"
-    std::vector<std::string> consoleErrors;
-    std::vector<std::string> otherWarnings; // on the console, but those expected
+    std::string canvas;                                    // its size in CSS pixels, "WxH"
+    std::string canvasRole, canvasName, canvasDescription; // to a screen reader
+    std::string zoom;
+    int pageWidth = 0, screenWidth = 0;         // CSS pixels
+    std::vector<std::string> otherConsoleLines; // "LEVEL TEXT", but those expected
     std::vector<std::string> exceptions;
     std::string picture;    // "WxH" when written
     std::string screenshot; // "WxH" when written
+    std::string paintsWhileStill;
 };
 
 PageView parseView(const std::string &output)
@@ -87,16 +102,30 @@ PageView parseView(const std::string &output)
             view.text = value;
         else if (key == "canvas")
             view.canvas = value;
-        else if (key == "console-error")
-            view.consoleErrors.push_back(value);
-        else if (key == "console-warning" && !expectedWarning(value))
-            view.otherWarnings.push_back(value);
-        else if (key == "exception")
+        else if (key == "canvas-role")
+            view.canvasRole = value;
+        else if (key == "canvas-name")
+            view.canvasName = value;
+        else if (key == "canvas-description")
+            view.canvasDescription = value;
+        else if (key == "zoom")
+            view.zoom = value;
+        else if (key == "page-width")
+            view.pageWidth = static_cast<int>(std::lround(std::stod(value)));
+        else if (key == "screen-width")
+            view.screenWidth = static_cast<int>(std::lround(std::stod(value)));
+        else if (key.rfind("console-", 0) == 0) {
+            const std::string level = key.substr(std::string("console-").size());
+            if (!expectedConsoleMessage(level, value))
+                view.otherConsoleLines.push_back(level + " " + value);
+        } else if (key == "exception")
             view.exceptions.push_back(value);
         else if (key == "picture")
             view.picture = value;
         else if (key == "screenshot")
             view.screenshot = value;
+        else if (key == "paints-while-still")
+            view.paintsWhileStill = value;
     }
     return view;
 }
@@ -142,8 +171,12 @@ xautomation::Completed drive(const PageCase &page, const std::filesystem::path &
         options.argv.insert(options.argv.end(),
                             {"--scale", std::to_string(page.scale), "--screenshot",
                              (directory / "screenshot.png").string()});
+    if (page.phone)
+        options.argv.emplace_back("--phone");
     if (page.touchDrag)
         options.argv.emplace_back("--touch-drag");
+    if (page.repaintUnasked)
+        options.argv.emplace_back("--repaint-unasked");
     for (const auto &flag : page.browserFlags)
         options.argv.insert(options.argv.end(), {"--browser-flag", flag});
     return xautomation::runToEnd(options, kDriverBudget);
@@ -166,13 +199,17 @@ TEST_P(WebPage, ShowsWhatTheWindowShows)
     const std::string seen = "\nwhat the driver saw:\n" + run.output;
 
     EXPECT_TRUE(view.exceptions.empty()) << "uncaught exceptions" << seen;
-    EXPECT_TRUE(view.consoleErrors.empty()) << "errors on the console" << seen;
-    EXPECT_TRUE(view.otherWarnings.empty()) << "unexpected warnings on the console" << seen;
+    EXPECT_TRUE(view.otherConsoleLines.empty()) << "unexpected messages on the console" << seen;
+    // Never zoomed out to fit, which would make the picture's pixels
+    // unequal: on a narrow screen the page scrolls instead.
+    EXPECT_EQ(view.zoom, "1") << seen;
     switch (page.shows) {
     case Shows::noWebGl:
+        EXPECT_EQ(view.title, kPageTitle) << seen;
         EXPECT_EQ(view.text, "This page needs WebGL, which this browser does not offer.") << seen;
         return;
     case Shows::needsServer:
+        EXPECT_EQ(view.title, kPageTitle) << seen;
         EXPECT_EQ(view.text, "This copy of the page runs only from a web server; "
                              "threepoints.html, the single-file page, opens from a file too.")
             << seen;
@@ -184,6 +221,21 @@ TEST_P(WebPage, ShowsWhatTheWindowShows)
     EXPECT_EQ(view.text, "") << "the page shows nothing but the canvas" << seen;
     EXPECT_EQ(view.canvas, sizeText(threepoints::kWindowWidth, threepoints::kWindowHeight))
         << "the canvas's size in CSS pixels" << seen;
+    if (page.phone)
+        EXPECT_GT(view.pageWidth, view.screenWidth) << "the page does not scroll" << seen;
+    // A screen reader says what the window is and what it shows.
+    EXPECT_EQ(view.canvasRole, "image") << seen;
+    EXPECT_EQ(view.canvasName, threepoints::kWindowTitle) << seen;
+    EXPECT_EQ(view.canvasDescription,
+              "Three small green squares on a red background: two one above the other near the "
+              "lower left, the third to the right of the upper one.")
+        << seen;
+    // Painted when asked (at the start, after a resize), and then not again
+    // while nothing asks; the unasked repaint is seen.
+    if (page.repaintUnasked)
+        EXPECT_NE(view.paintsWhileStill, "0") << seen;
+    else
+        EXPECT_EQ(view.paintsWhileStill, "0") << "paints while nothing asked for one" << seen;
     const int width = page.width != 0 ? page.width : threepoints::kWindowWidth;
     const int height = page.height != 0 ? page.height : threepoints::kWindowHeight;
     ASSERT_EQ(view.picture, sizeText(width, height)) << seen;
@@ -209,17 +261,19 @@ TEST_P(WebPage, ShowsWhatTheWindowShows)
 INSTANTIATE_TEST_SUITE_P(
     InChromium, WebPage,
     ::testing::Values(
-        //        name                       served http   size       scale touch  flags                  shows
-        PageCase{{"FirstSize"},              false, false, 0,    0,   0,    false, {},                    Shows::window},
-        PageCase{{"Served"},                 true,  true,  0,    0,   0,    false, {},                    Shows::window},
-        PageCase{{"SingleFileOverHttp"},     false, true,  0,    0,   0,    false, {},                    Shows::window},
-        PageCase{{"ServedFromFile"},         true,  false, 0,    0,   0,    false, {},                    Shows::needsServer},
-        PageCase{{"ResizedTo1280x960"},      false, false, 1280, 960, 0,    false, {},                    Shows::window},
-        PageCase{{"ServedResizedTo333x777"}, true,  true,  333,  777, 0,    false, {},                    Shows::window},
-        PageCase{{"TouchedAndDragged"},      false, false, 0,    0,   0,    true,  {},                    Shows::window},
-        PageCase{{"SharpAtTwoDevicePixels"}, false, false, 0,    0,   2,    false, {},                    Shows::window},
-        PageCase{{"WebGlDisabled"},          false, false, 0,    0,   0,    false, {"--disable-webgl"},   Shows::noWebGl},
-        PageCase{{"ThreeDApisDisabled"},     false, false, 0,    0,   0,    false, {"--disable-3d-apis"}, Shows::noWebGl}),
+        //        name                       served http   size       scale phone  touch  unasked flags                  shows
+        PageCase{{"FirstSize"},              false, false, 0,    0,   0,    false, false, false,  {},                    Shows::window},
+        PageCase{{"Served"},                 true,  true,  0,    0,   0,    false, false, false,  {},                    Shows::window},
+        PageCase{{"SingleFileOverHttp"},     false, true,  0,    0,   0,    false, false, false,  {},                    Shows::window},
+        PageCase{{"ServedFromFile"},         true,  false, 0,    0,   0,    false, false, false,  {},                    Shows::needsServer},
+        PageCase{{"ResizedTo1280x960"},      false, false, 1280, 960, 0,    false, false, false,  {},                    Shows::window},
+        PageCase{{"ServedResizedTo333x777"}, true,  true,  333,  777, 0,    false, false, false,  {},                    Shows::window},
+        PageCase{{"TouchedAndDragged"},      false, false, 0,    0,   0,    false, true,  false,  {},                    Shows::window},
+        PageCase{{"SharpAtTwoDevicePixels"}, false, false, 0,    0,   2,    false, false, false,  {},                    Shows::window},
+        PageCase{{"SharpOnANarrowPhone"},    false, false, 0,    0,   3,    true,  false, false,  {},                    Shows::window},
+        PageCase{{"RepaintedUnasked"},       false, false, 0,    0,   0,    false, false, true,   {},                    Shows::window},
+        PageCase{{"WebGlDisabled"},          false, false, 0,    0,   0,    false, false, false,  {"--disable-webgl"},   Shows::noWebGl},
+        PageCase{{"ThreeDApisDisabled"},     false, false, 0,    0,   0,    false, false, false,  {"--disable-3d-apis"}, Shows::noWebGl}),
     cases::RowName());
 // clang-format on
 

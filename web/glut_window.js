@@ -1,10 +1,11 @@
 // Makes Emscripten's GLUT window behave as the desktop's does: the window's
-// name is the page's title, a single-buffered window keeps its picture, a
-// resize without a reshape handler stretches the viewport over the canvas and
-// repaints, and the window is painted as soon as the program waits for
-// events. Where the browser offers no WebGL, the page says so. A touch on
-// the canvas is a mouse button, as in Emscripten's GLUT, without the errors
-// that its window-wide touch handlers bring to the console.
+// name is the page's title and the canvas's accessible name, a
+// single-buffered window keeps its picture, a resize without a reshape
+// handler stretches the viewport over the canvas and repaints, and the window
+// is painted as soon as the program waits for events. Where the browser
+// offers no WebGL, the page says so. A touch on the canvas is a mouse button,
+// as in Emscripten's GLUT, without the errors that its window-wide touch
+// handlers bring to the console.
 
 mergeInto(LibraryManager.library, {
   // Emscripten's glutInit, but for its touch handlers: a browser makes
@@ -65,7 +66,9 @@ mergeInto(LibraryManager.library, {
       canvas.hidden = true;
       _exit(1);
     }
+    // The window's name is the page's title and the picture's name.
     document.title = UTF8ToString(name);
+    canvas.setAttribute('aria-label', document.title);
 
     // Desktop GLUT's default reshape, where the program sets none: the
     // viewport covers the whole new size. Either way a resized window is

@@ -6,8 +6,8 @@
 // the window's NAME.
 //
 //   node drive-page.js --page FILE --title NAME [--serve] [--pixels OUT] [--size WxH]
-//                      [--scale N --screenshot OUT.png] [--touch-drag]
-//                      [--budget MS] [--browser-flag FLAG]...
+//                      [--scale N --screenshot OUT.png] [--phone] [--touch-drag]
+//                      [--repaint-unasked] [--budget MS] [--browser-flag FLAG]...
 //
 // --serve serves FILE's folder over HTTP on the loopback interface and opens
 // the page from there, instead of from file://. --pixels writes the canvas's
@@ -15,18 +15,31 @@
 // RGB, top row first. --size resizes the canvas (through Emscripten's
 // Module.setCanvasSize) before the picture is taken. --scale opens the page
 // at that devicePixelRatio, and --screenshot writes what the screen shows of
-// the canvas there, in device pixels (Chromium's PNG). --touch-drag offers a
-// touch screen and drags a finger across the canvas. Each output line is a
-// key and a value:
+// the canvas there, in device pixels (Chromium's PNG). --phone makes the
+// screen a phone's, 360 CSS pixels wide, held upright. --touch-drag offers a
+// touch screen and drags a finger across the canvas. --repaint-unasked has
+// the program repaint its window during the still spell without anything
+// showing a change (a resize to its own size), so that the spell's count can
+// be seen to catch it. Once the window is shown, and the driver has done
+// what it was asked, the page's draw calls are counted over a still spell of
+// a second, after 250 ms without any. Each output line is a key and a value:
 //
 //   title TEXT            the page's title
 //   text TEXT             the page's visible text, on one line
-//   console-error TEXT    one per error on the page's console, OpenGL's included
-//   console-warning TEXT  one per warning there
+//   console-LEVEL TEXT    one per message on the page's console, of every level
+//                         (log, info, warning, error, debug, ...); OpenGL's
+//                         errors as errors
 //   exception TEXT        one per uncaught exception
 //   canvas WxH            the canvas's size on the page, in CSS pixels
+//   canvas-role ROLE      the canvas as the accessibility tree has it: its role,
+//   canvas-name TEXT      its name
+//   canvas-description TEXT  and its description
+//   zoom SCALE            the page's zoom (the visual viewport's scale)
+//   page-width W          the page's width in CSS pixels, and the screen's:
+//   screen-width W        wider than the screen, the page scrolls
 //   picture WxH           the picture was written (not when there is no WebGL)
 //   screenshot WxH        the screenshot was written
+//   paints-while-still N  the draw calls in the still spell
 //
 // Exits non-zero, saying why on stderr, when the browser cannot be driven or
 // the budget runs out.
@@ -40,12 +53,14 @@ const {launch, readCanvas, serveFolder} = require('../../xautomation/web/chromiu
 function usage(why) {
     process.stderr.write(`drive-page: ${why}\n` +
         'usage: drive-page.js --page FILE --title NAME [--serve] [--pixels OUT] [--size WxH] ' +
-        '[--scale N --screenshot OUT.png] [--touch-drag] [--budget MS] [--browser-flag FLAG]...\n');
+        '[--scale N --screenshot OUT.png] [--phone] [--touch-drag] [--repaint-unasked] ' +
+        '[--budget MS] [--browser-flag FLAG]...\n');
     process.exit(2);
 }
 
 function parseArguments(argv) {
-    const options = {serve: false, budget: 20000, scale: 0, touchDrag: false, browserFlags: []};
+    const options = {serve: false, budget: 20000, scale: 0, phone: false, touchDrag: false,
+        repaintUnasked: false, browserFlags: []};
     for (let i = 0; i < argv.length; i++) {
         const value = () => {
             if (i + 1 >= argv.length)
@@ -66,7 +81,9 @@ function parseArguments(argv) {
         }
         case '--scale': options.scale = Number(value()); break;
         case '--screenshot': options.screenshot = value(); break;
+        case '--phone': options.phone = true; break;
         case '--touch-drag': options.touchDrag = true; break;
+        case '--repaint-unasked': options.repaintUnasked = true; break;
         case '--budget': options.budget = Number(value()); break;
         case '--browser-flag': options.browserFlags.push(value()); break;
         default: usage(`unknown argument ${argv[i]}`);
@@ -96,6 +113,46 @@ async function waitForPage(windowName, budget) {
     }
 }
 
+// Runs in the page before its own scripts: notes the time of every WebGL
+// call that changes the drawing buffer.
+function countPaints() {
+    window.driverPaints = [];
+    for (const name of ['WebGLRenderingContext', 'WebGL2RenderingContext']) {
+        const proto = window[name] && window[name].prototype;
+        if (!proto)
+            continue;
+        for (const call of ['clear', 'drawArrays', 'drawElements']) {
+            const original = proto[call];
+            proto[call] = function() {
+                window.driverPaints.push(performance.now());
+                return original.apply(this, arguments);
+            };
+        }
+    }
+}
+
+// Runs in the page: waits until the page has not painted for `quiet` ms,
+// then counts its paints over `still` ms, in which nothing asks it for one
+// (but the repaint that `unasked` has the program make). Returns that count,
+// or null when the page was never quiet within the budget.
+async function paintsWhileStill(quiet, still, unasked, budget) {
+    const deadline = performance.now() + budget;
+    const paints = window.driverPaints;
+    const sinceLast = () => performance.now() - (paints.length ? paints[paints.length - 1] : 0);
+    while (sinceLast() < quiet) {
+        if (performance.now() >= deadline)
+            return null;
+        await new Promise(resolve => setTimeout(resolve, quiet - sinceLast()));
+    }
+    const before = paints.length;
+    if (unasked) {
+        const canvas = document.querySelector('canvas');
+        setTimeout(() => Module.setCanvasSize(canvas.width, canvas.height), still / 2);
+    }
+    await new Promise(resolve => setTimeout(resolve, still));
+    return paints.length - before;
+}
+
 const oneLine = text => String(text).replace(/\s+/g, ' ').trim();
 
 async function main() {
@@ -117,10 +174,7 @@ async function main() {
         tab.on('Runtime.exceptionThrown', ({exceptionDetails: details}) => {
             lines.push(`exception ${oneLine(details.exception ? details.exception.description : details.text)}`);
         });
-        const consoleLine = (level, text) => {
-            if (level === 'error' || level === 'warning')
-                lines.push(`console-${level} ${oneLine(text)}`);
-        };
+        const consoleLine = (level, text) => lines.push(`console-${level} ${oneLine(text)}`);
         tab.on('Runtime.consoleAPICalled', ({type, args}) => {
             consoleLine(type === 'assert' ? 'error' : type,
                 args.map(a => (a.value !== undefined ? a.value : a.description)).join(' '));
@@ -133,8 +187,11 @@ async function main() {
         await tab.ask('Runtime.enable');
         await tab.ask('Log.enable');
         await tab.ask('Page.enable');
-        if (options.scale)
-            await tab.ask('Emulation.setDeviceMetricsOverride',
+        await tab.ask('Page.addScriptToEvaluateOnNewDocument', {source: `(${countPaints.toString()})();`});
+        if (options.scale || options.phone)
+            await tab.ask('Emulation.setDeviceMetricsOverride', options.phone ?
+                {width: 360, height: 640, deviceScaleFactor: options.scale || 1, mobile: true,
+                    screenOrientation: {type: 'portraitPrimary', angle: 0}} :
                 {width: 800, height: 600, deviceScaleFactor: options.scale, mobile: false});
         if (options.touchDrag)
             await tab.ask('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
@@ -155,7 +212,20 @@ async function main() {
         if (!page.shown)
             throw new Error(`the page showed nothing within ${options.budget} ms`);
         lines.push(`canvas ${page.width}x${page.height}`);
+        // The screen's width in CSS pixels at a zoom of 1: the visual
+        // viewport's at its zoom.
+        const screen = await evaluate('({zoom: visualViewport.scale, page: document.documentElement.scrollWidth, ' +
+            'screen: visualViewport.width * visualViewport.scale})');
+        lines.push(`zoom ${screen.zoom}`, `page-width ${screen.page}`, `screen-width ${screen.screen}`);
         if (page.window) {
+            // What a screen reader is told of the canvas.
+            const {root} = await tab.ask('DOM.getDocument', {depth: 0});
+            const {nodeId} = await tab.ask('DOM.querySelector', {nodeId: root.nodeId, selector: 'canvas'});
+            const {nodes} = await tab.ask('Accessibility.getPartialAXTree', {nodeId, fetchRelatives: false});
+            const node = nodes.find(n => !n.ignored) || {};
+            const value = field => (node[field] ? node[field].value : '');
+            lines.push(`canvas-role ${value('role')}`, `canvas-name ${oneLine(value('name'))}`,
+                `canvas-description ${oneLine(value('description'))}`);
             const picture = await evaluate(
                 `(${readCanvas.toString()})(${JSON.stringify(options.size || null)}, ${options.budget})`);
             if (!picture)
@@ -167,7 +237,8 @@ async function main() {
             if (options.screenshot) {
                 const box = await evaluate('(() => { const r = document.querySelector("canvas").getBoundingClientRect(); ' +
                     'return {x: r.x, y: r.y, width: r.width, height: r.height}; })()');
-                const shot = await tab.ask('Page.captureScreenshot', {format: 'png', clip: {...box, scale: 1}});
+                const shot = await tab.ask('Page.captureScreenshot',
+                    {format: 'png', clip: {...box, scale: 1}, captureBeyondViewport: true});
                 fs.writeFileSync(options.screenshot, Buffer.from(shot.data, 'base64'));
                 lines.push(`screenshot ${box.width * options.scale}x${box.height * options.scale}`);
             }
@@ -180,6 +251,10 @@ async function main() {
                     await tab.ask('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: at(fraction)});
                 await tab.ask('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
             }
+            const paints = await evaluate(`(${paintsWhileStill.toString()})(250, 1000, ${options.repaintUnasked}, ${options.budget})`);
+            if (paints === null)
+                throw new Error(`the page kept painting: it was never still for 250 ms within ${options.budget} ms`);
+            lines.push(`paints-while-still ${paints}`);
         }
         // Answered after everything that the page logged before it.
         const seen = await evaluate('({title: document.title, text: document.body ? document.body.innerText : ""})');
