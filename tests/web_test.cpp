@@ -7,7 +7,8 @@
 // with no uncaught exception and nothing on the console, of any level, but
 // the few warnings that Emscripten always prints. The browser is driven by
 // tests/web/drive-page.js, which reads the picture back through the page's
-// canvas element.
+// canvas element. And Lighthouse, served as on a web server, finds nothing to
+// mend in its accessibility, best practices and SEO.
 #include "cases.h"
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -276,5 +278,77 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{{"ThreeDApisDisabled"},     false, false, 0,    0,   0,    false, false, false,  {"--disable-3d-apis"}, Shows::noWebGl}),
     cases::RowName());
 // clang-format on
+
+struct LighthouseCase : cases::Row {
+    bool served; // the split page, not the single file
+};
+
+class Lighthouse : public ::testing::TestWithParam<LighthouseCase> {
+  protected:
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+
+    std::filesystem::path directory_ = harness::makeTemporaryDirectory("threepoints-lighthouse");
+};
+
+// Lighthouse's audits of the page over HTTP: every category asked for at
+// 100, every audit that is scored passing, and among them those of the
+// page's own making (its console, its document, its description) run, not
+// found inapplicable.
+TEST_P(Lighthouse, FindsNothingToMend)
+{
+    const std::string lighthouse = LIGHTHOUSE;
+    ASSERT_FALSE(lighthouse.empty())
+        << "Lighthouse is not installed: scripts/setup --web installs it from npm into "
+           "build-web-tools/ (scripts/lib/web_tools.sh)";
+    const char *path = std::getenv("PATH");
+    harness::ChildProcess::Options options;
+    options.environment = {std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")};
+    const std::filesystem::path singleFile = WEB_PAGE;
+    const auto page =
+        GetParam().served ? singleFile.parent_path() / "served" / "threepoints.html" : singleFile;
+    options.argv = {harness::requireOnPath("node", "nodejs").string(),
+                    WEB_DRIVER,
+                    "--page",
+                    page.string(),
+                    "--lighthouse",
+                    lighthouse,
+                    "--report",
+                    (directory_ / "report.json").string()};
+    const auto run = harness::runToEnd(options, kDriverBudget);
+    ASSERT_TRUE(run.status.exitedWith(0)) << "the driver " << run.status.describe() << ":\n"
+                                          << run.error << run.output;
+
+    std::map<std::string, std::string> categories, audits, modes;
+    std::istringstream lines(run.output);
+    for (std::string key, id; lines >> key >> id;) {
+        std::string mode, score;
+        if (key == "lighthouse-category")
+            lines >> categories[id];
+        else if (key == "lighthouse-audit" && lines >> mode >> score) {
+            modes[id] = mode;
+            audits[id] = score;
+        }
+    }
+    const std::string seen = "\nwhat Lighthouse said:\n" + run.output;
+    EXPECT_EQ(categories, (std::map<std::string, std::string>{
+                              {"accessibility", "1"}, {"best-practices", "1"}, {"seo", "1"}}))
+        << seen;
+    for (const auto &[id, mode] : modes)
+        if (mode == "binary" || mode == "numeric" || mode == "metricSavings")
+            EXPECT_EQ(audits[id], "1") << id << seen;
+    for (const char *id : {"errors-in-console", "inspector-issues", "deprecations",
+                           "document-title", "meta-description", "meta-viewport", "html-has-lang",
+                           "html-lang-valid", "charset", "doctype", "viewport",
+                           "http-status-code", "is-crawlable"})
+        EXPECT_EQ(modes[id] + " " + audits[id], std::string(id == std::string("viewport")
+                                                                ? "metricSavings 1"
+                                                                : "binary 1"))
+            << id << seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(OverHttp, Lighthouse,
+                         ::testing::Values(LighthouseCase{{"SingleFile"}, false},
+                                           LighthouseCase{{"Served"}, true}),
+                         cases::RowName());
 
 } // namespace

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The web page's tools from npm: Closure Compiler, at the versions pinned in
-# web/package.json and web/package-lock.json, installed into the project's
-# build folders (build-web-tools/), never into the system. Run, it installs
-# them unless they are there at those versions already (scripts/setup --web
-# runs it); sourced, it says where they are. Without them, or where npm
-# cannot fetch them, the page is built with Debian's packages alone: larger.
+# The web page's tools from npm, at the versions pinned in web/package.json
+# and web/package-lock.json, installed into the project's build folders
+# (build-web-tools/), never into the system: Closure Compiler, which builds
+# the page smaller, and Lighthouse, which the web tests run on it. Run, it
+# installs them unless they are there at those versions already (scripts/setup
+# --web runs it); sourced, it says where they are. Without them, or where npm
+# cannot fetch them, the page is built with Debian's packages alone, larger,
+# and the web tests say that Lighthouse is missing.
 #
 #   scripts/lib/web_tools.sh
 
@@ -19,21 +21,32 @@ closure_compiler() {
     fi
 }
 
+# lighthouse: prints the installed Lighthouse command, or nothing.
+lighthouse() {
+    local command=$web_tools_dir/node_modules/.bin/lighthouse
+    if [[ -x $command ]] && cmp -s "$web_tools_repo/web/package-lock.json" "$web_tools_dir/package-lock.json"; then
+        echo "$command"
+    fi
+}
+
 install_web_tools() {
-    [[ -n $(closure_compiler) ]] && return 0
+    [[ -n $(closure_compiler) && -n $(lighthouse) ]] && return 0
     if ! command -v npm >/dev/null 2>&1; then
-        echo "web_tools: no npm (Debian: npm); the page will be built without Closure Compiler, larger" >&2
+        echo "web_tools: no npm (Debian: npm); the page will be built without Closure Compiler, larger," \
+            "and the web tests will lack Lighthouse" >&2
         return 0
     fi
-    echo "web_tools: installing Closure Compiler from npm into $web_tools_dir" >&2
+    echo "web_tools: installing Closure Compiler and Lighthouse from npm into $web_tools_dir" >&2
     mkdir -p "$web_tools_dir"
     cp "$web_tools_repo/web/package.json" "$web_tools_repo/web/package-lock.json" "$web_tools_dir/"
     local log=$web_tools_dir/npm.log
     if ! (cd "$web_tools_dir" && npm ci --no-audit --no-fund --loglevel=error) >"$log" 2>&1 ||
-        ! "$web_tools_dir/node_modules/.bin/google-closure-compiler" --version >>"$log" 2>&1; then
+        ! "$web_tools_dir/node_modules/.bin/google-closure-compiler" --version >>"$log" 2>&1 ||
+        ! "$web_tools_dir/node_modules/.bin/lighthouse" --version >>"$log" 2>&1; then
         cat "$log" >&2
         rm -f "$web_tools_dir/package-lock.json" # not installed, so not at that version
-        echo "web_tools: npm could not install Closure Compiler; the page will be built without it, larger" >&2
+        echo "web_tools: npm could not install Closure Compiler and Lighthouse; the page will be built" \
+            "without the first, larger, and the web tests will lack the second" >&2
     fi
     return 0
 }

@@ -8,6 +8,7 @@
 //   node drive-page.js --page FILE --title NAME [--serve] [--pixels OUT] [--size WxH]
 //                      [--scale N --screenshot OUT.png] [--phone] [--touch-drag]
 //                      [--repaint-unasked] [--budget MS] [--browser-flag FLAG]...
+//   node drive-page.js --page FILE --lighthouse COMMAND --report OUT.json
 //
 // --serve serves FILE's folder over HTTP on the loopback interface and opens
 // the page from there, instead of from file://. --pixels writes the canvas's
@@ -41,6 +42,17 @@
 //   screenshot WxH        the screenshot was written
 //   paints-while-still N  the draw calls in the still spell
 //
+// With --lighthouse, it serves FILE's folder over HTTP instead and runs
+// Lighthouse (COMMAND, its command-line tool) on the page, in a headless
+// Chromium of Lighthouse's own with the same flags, for the categories of
+// accessibility, best practices and SEO; it writes Lighthouse's report to
+// OUT.json and says, a line each:
+//
+//   lighthouse-category ID SCORE      each category's score, 0 to 1
+//   lighthouse-audit ID MODE SCORE    each of their audits: how it is scored
+//                                     (binary, informative, notApplicable, ...)
+//                                     and its score ("null" when unscored)
+//
 // Exits non-zero, saying why on stderr, when the browser cannot be driven or
 // the budget runs out.
 'use strict';
@@ -48,13 +60,15 @@
 const fs = require('fs');
 const path = require('path');
 const url = require('url');
-const {launch, readCanvas, serveFolder} = require('../../xautomation/web/chromium.js');
+const childProcess = require('child_process');
+const {browserFlags, chromiumPath, launch, readCanvas, serveFolder} = require('../../xautomation/web/chromium.js');
 
 function usage(why) {
     process.stderr.write(`drive-page: ${why}\n` +
         'usage: drive-page.js --page FILE --title NAME [--serve] [--pixels OUT] [--size WxH] ' +
         '[--scale N --screenshot OUT.png] [--phone] [--touch-drag] [--repaint-unasked] ' +
-        '[--budget MS] [--browser-flag FLAG]...\n');
+        '[--budget MS] [--browser-flag FLAG]...\n' +
+        '       drive-page.js --page FILE --lighthouse COMMAND --report OUT.json\n');
     process.exit(2);
 }
 
@@ -86,8 +100,15 @@ function parseArguments(argv) {
         case '--repaint-unasked': options.repaintUnasked = true; break;
         case '--budget': options.budget = Number(value()); break;
         case '--browser-flag': options.browserFlags.push(value()); break;
+        case '--lighthouse': options.lighthouse = value(); break;
+        case '--report': options.report = value(); break;
         default: usage(`unknown argument ${argv[i]}`);
         }
+    }
+    if (options.lighthouse || options.report) {
+        if (!options.page || !options.lighthouse || !options.report)
+            usage('--lighthouse needs --page and --report');
+        return options;
     }
     if (!options.page || options.title === undefined)
         usage('--page and --title are needed');
@@ -155,8 +176,49 @@ async function paintsWhileStill(quiet, still, unasked, budget) {
 
 const oneLine = text => String(text).replace(/\s+/g, ' ').trim();
 
+// Lighthouse's run on the page over HTTP; its verdicts on stdout.
+async function runLighthouse(options) {
+    const server = await serveFolder(path.dirname(options.page));
+    try {
+        const pageUrl = `http://127.0.0.1:${server.address().port}/${encodeURIComponent(path.basename(options.page))}`;
+        const run = childProcess.spawn(options.lighthouse, [pageUrl, '--quiet', '--output=json',
+            `--output-path=${options.report}`, '--only-categories=accessibility,best-practices,seo',
+            `--chrome-flags=${browserFlags().join(' ')}`, `--max-wait-for-load=${options.budget}`], {
+            stdio: ['ignore', 'ignore', 'pipe'],
+            env: {...process.env, CHROME_PATH: chromiumPath()},
+        });
+        let log = '';
+        run.stderr.setEncoding('utf8');
+        run.stderr.on('data', text => { log = (log + text).slice(-20000); });
+        const watchdog = setTimeout(() => run.kill('SIGKILL'), 3 * options.budget);
+        const status = await new Promise((resolve, reject) => {
+            run.once('error', reject);
+            run.once('close', (code, signal) => resolve(signal || code));
+        });
+        clearTimeout(watchdog);
+        if (status !== 0)
+            throw new Error(`Lighthouse ended with ${status}:\n${log}`);
+        const report = JSON.parse(fs.readFileSync(options.report, 'utf8'));
+        if (report.runtimeError)
+            throw new Error(`Lighthouse could not look at the page: ${report.runtimeError.message}`);
+        const lines = [];
+        for (const [id, category] of Object.entries(report.categories)) {
+            lines.push(`lighthouse-category ${id} ${category.score}`);
+            for (const {id: audit} of category.auditRefs) {
+                const {scoreDisplayMode, score} = report.audits[audit];
+                lines.push(`lighthouse-audit ${audit} ${scoreDisplayMode} ${score}`);
+            }
+        }
+        process.stdout.write(lines.map(line => line + '\n').join(''));
+    } finally {
+        server.close();
+    }
+}
+
 async function main() {
     const options = parseArguments(process.argv.slice(2));
+    if (options.lighthouse)
+        return runLighthouse(options);
     let server = null;
     let pageUrl = url.pathToFileURL(options.page).href;
     if (options.serve) {

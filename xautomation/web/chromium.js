@@ -23,6 +23,14 @@ function findOnPath(name) {
     return null;
 }
 
+// Debian's Chromium, found on PATH; throws when there is none.
+function chromiumPath() {
+    const browserPath = findOnPath('chromium');
+    if (!browserPath)
+        throw new Error('no chromium on PATH (Debian: apt-get install chromium; scripts/setup --web-tests)');
+    return browserPath;
+}
+
 // A static server for one folder, on a free port of the loopback interface.
 function serveFolder(folder) {
     const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
@@ -104,21 +112,24 @@ class DevTools {
     }
 }
 
-// Starts Chromium with a fresh profile and opens one blank tab. Resolves to
-// {ask(method, params), on(method, handle), once(method), close()}, all on
-// the tab's session; ask rejects when the browser ends meanwhile.
-async function launch(extraFlags = []) {
-    const browserPath = findOnPath('chromium');
-    if (!browserPath)
-        throw new Error('no chromium on PATH (Debian: apt-get install chromium; scripts/setup --web)');
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'threepoints-chromium-'));
-    const flags = [
+// How every private Chromium here runs, whoever starts it: headless, without
+// a GPU, and without reaching out on its own.
+function browserFlags() {
+    return [
         '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
         '--disable-background-networking', '--disable-component-update', '--disable-sync',
         // Without a GPU, WebGL is SwiftShader's; Chromium wants that said.
         '--enable-unsafe-swiftshader',
-        `--user-data-dir=${profile}`, '--remote-debugging-pipe',
-        ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+        ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])];
+}
+
+// Starts Chromium with a fresh profile and opens one blank tab. Resolves to
+// {ask(method, params), on(method, handle), once(method), close()}, all on
+// the tab's session; ask rejects when the browser ends meanwhile.
+async function launch(extraFlags = []) {
+    const browserPath = chromiumPath();
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'threepoints-chromium-'));
+    const flags = [...browserFlags(), `--user-data-dir=${profile}`, '--remote-debugging-pipe',
         ...extraFlags, 'about:blank'];
     // Chromium reads the protocol from its fd 3 and writes to its fd 4.
     const browser = childProcess.spawn(browserPath, flags, {
@@ -212,4 +223,4 @@ async function readCanvas(size, budget) {
     return {width, height, rgb: btoa(binary)};
 }
 
-module.exports = {launch, readCanvas, serveFolder};
+module.exports = {browserFlags, chromiumPath, launch, readCanvas, serveFolder};
