@@ -307,19 +307,19 @@ TEST_P(PackagedMetadata, PassesItsValidator)
 // component's id.
 INSTANTIATE_TEST_SUITE_P(
     Freedesktop, PackagedMetadata,
-    ::testing::Values(
-        Validator{{"DesktopEntry"},
-                  {"/usr/bin/desktop-file-validate"},
-                  "usr/share/applications/threepoints.desktop",
-                  ""},
-        Validator{{"AppStream"},
-                  {"/usr/bin/appstreamcli", "validate", "--no-net", "--pedantic"},
-                  "usr/share/metainfo/org.example.threepoints.metainfo.xml",
-                  u8"\u2714 Validation was successful.\n"},
-        Validator{{"AppStreamTree"},
-                  {"/usr/bin/appstreamcli", "validate-tree", "--no-net", "--pedantic"},
-                  "",
-                  u8"\u2714 Validation was successful.\n"}),
+    ::testing::Values(Validator{{"DesktopEntry"},
+                                {"/usr/bin/desktop-file-validate"},
+                                "usr/share/applications/threepoints.desktop",
+                                ""},
+                      Validator{{"AppStream"},
+                                {"/usr/bin/appstreamcli", "validate", "--no-net", "--pedantic"},
+                                "usr/share/metainfo/org.example.threepoints.metainfo.xml",
+                                u8"\u2714 Validation was successful.\n"},
+                      Validator{
+                          {"AppStreamTree"},
+                          {"/usr/bin/appstreamcli", "validate-tree", "--no-net", "--pedantic"},
+                          "",
+                          u8"\u2714 Validation was successful.\n"}),
     cases::RowName());
 
 TEST(CmakeInstall, InstallsWhatThePackageHoldsAndTheProgramWorks)

@@ -117,9 +117,9 @@ PageView parseView(const std::string &output)
         else if (key == "screen-width")
             view.screenWidth = static_cast<int>(std::lround(std::stod(value)));
         else if (key.rfind("console-", 0) == 0) {
-            const std::string level = key.substr(std::string("console-").size());
+            std::string level = key.substr(std::string("console-").size());
             if (!expectedConsoleMessage(level, value))
-                view.otherConsoleLines.push_back(level + " " + value);
+                view.otherConsoleLines.push_back(level.append(" ").append(value));
         } else if (key == "exception")
             view.exceptions.push_back(value);
         else if (key == "picture")
@@ -296,8 +296,8 @@ class Lighthouse : public ::testing::TestWithParam<LighthouseCase> {
 // found inapplicable.
 TEST_P(Lighthouse, FindsNothingToMend)
 {
-    const std::string lighthouse = LIGHTHOUSE;
-    ASSERT_FALSE(lighthouse.empty())
+    const char *lighthouse = LIGHTHOUSE;
+    ASSERT_NE(*lighthouse, '\0')
         << "Lighthouse is not installed: scripts/setup --web installs it from npm into "
            "build-web-tools/ (scripts/lib/web_tools.sh)";
     const char *path = std::getenv("PATH");
@@ -336,14 +336,16 @@ TEST_P(Lighthouse, FindsNothingToMend)
     for (const auto &[id, mode] : modes)
         if (mode == "binary" || mode == "numeric" || mode == "metricSavings")
             EXPECT_EQ(audits[id], "1") << id << seen;
-    for (const char *id : {"errors-in-console", "inspector-issues", "deprecations",
-                           "document-title", "meta-description", "meta-viewport", "html-has-lang",
-                           "html-lang-valid", "charset", "doctype", "viewport",
-                           "http-status-code", "is-crawlable"})
-        EXPECT_EQ(modes[id] + " " + audits[id], std::string(id == std::string("viewport")
-                                                                ? "metricSavings 1"
-                                                                : "binary 1"))
-            << id << seen;
+    const std::map<std::string, std::string> ownAudits{
+        {"errors-in-console", "binary"}, {"inspector-issues", "binary"},
+        {"deprecations", "binary"},      {"document-title", "binary"},
+        {"meta-description", "binary"},  {"meta-viewport", "binary"},
+        {"html-has-lang", "binary"},     {"html-lang-valid", "binary"},
+        {"charset", "binary"},           {"doctype", "binary"},
+        {"viewport", "metricSavings"},   {"http-status-code", "binary"},
+        {"is-crawlable", "binary"}};
+    for (const auto &[id, mode] : ownAudits)
+        EXPECT_EQ(modes[id] + " " + audits[id], mode + " 1") << id << seen;
 }
 
 INSTANTIATE_TEST_SUITE_P(OverHttp, Lighthouse,

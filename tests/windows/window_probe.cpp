@@ -177,8 +177,8 @@ int listVersion(const char *file)
         std::fprintf(stderr, "%s's version resource has no translation\n", file);
         return 1;
     }
-    for (const char *name : {"CompanyName", "ProductName", "FileDescription", "ProductVersion", "FileVersion",
-                             "LegalCopyright", "InternalName", "OriginalFilename"}) {
+    for (const char *name : {"CompanyName", "ProductName", "FileDescription", "ProductVersion",
+                             "FileVersion", "LegalCopyright", "InternalName", "OriginalFilename"}) {
         char path[128] = {};
         std::snprintf(path, sizeof path, "\\StringFileInfo\\%04x%04x\\%s", translation->language,
                       translation->codePage, name);
