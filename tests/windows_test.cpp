@@ -691,6 +691,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ""}),
     cases::RowName());
 
+// The manifest as Windows itself reads it into the activation context that
+// it makes the process with: the settings it takes from it, and the
+// assemblies it loads for it, Common Controls 6 among them.
+TEST_F(WindowsProgram, WindowsReadsTheManifest)
+{
+    std::set<std::string> settings;
+    std::vector<std::string> assemblies;
+    for (const auto &line : lines(probe({"manifest", programPath()}))) {
+        if (line.rfind("Assembly=", 0) == 0)
+            assemblies.push_back(line.substr(std::string("Assembly=").size()));
+        else
+            settings.insert(line);
+    }
+    EXPECT_EQ(settings, (std::set<std::string>{
+                            "dpiAware=true/pm", "dpiAwareness=PerMonitorV2", "RunLevel=asInvoker",
+                            "UiAccess=0", "SupportedOS={35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+                            "SupportedOS={4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                            "SupportedOS={1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+                            "SupportedOS={8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}));
+    ASSERT_EQ(assemblies.size(), 2U) << ::testing::PrintToString(assemblies);
+    EXPECT_EQ(
+        assemblies[0],
+        R"(org.example.threepoints,processorArchitecture="amd64",type="win32",version=")" THREEPOINTS_VERSION
+        R"(.0")");
+    EXPECT_TRUE(std::regex_match(
+        assemblies[1],
+        std::regex(R"(Microsoft\.Windows\.Common-Controls,processorArchitecture="amd64",)"
+                   R"(publicKeyToken="6595b64144ccf1df",type="win32",version="6\.0\.[0-9.]+")")))
+        << assemblies[1];
+}
+
 // What Explorer's Properties and the task manager show, as Windows reads it.
 TEST_F(WindowsProgram, VersionResourceNamesTheProgramItsVersionAndCopyright)
 {

@@ -18,6 +18,12 @@
 //   threepoints-window-probe version FILE
 //       The strings of FILE's version resource, NAME=VALUE, and its fixed
 //       version numbers as FixedFileVersion and FixedProductVersion.
+//   threepoints-window-probe manifest FILE
+//       FILE's manifest (resource 1 of type 24) as Windows reads it into an
+//       activation context, NAME=VALUE a line: dpiAware and dpiAwareness,
+//       RunLevel and UiAccess, one SupportedOS={GUID} for each release it
+//       names, and one Assembly=IDENTITY for each assembly in the context,
+//       the program's own first, then those it depends on.
 //
 // Exits with 0, or with 1 and a reason on stderr.
 #include "window_probe_shared.h"
@@ -26,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -198,6 +205,97 @@ int listVersion(const char *file)
     return 0;
 }
 
+std::string narrow(const wchar_t *text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string result(size > 0 ? static_cast<size_t>(size) : 1U, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+    result.resize(result.find('\0'));
+    return result;
+}
+
+int listManifest(const char *file)
+{
+    ACTCTXA request = {};
+    request.cbSize = sizeof request;
+    request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    request.lpSource = file;
+    request.lpResourceName = MAKEINTRESOURCEA(1); // CREATEPROCESS_MANIFEST_RESOURCE_ID
+    HANDLE context = CreateActCtxA(&request);
+    if (context == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "%s has no manifest that Windows reads (error %lu)\n", file,
+                     GetLastError());
+        return 1;
+    }
+    const struct {
+        const wchar_t *space, *name;
+    } settings[] = {{L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"},
+                    {L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"}};
+    for (const auto &setting : settings) {
+        wchar_t value[256] = {};
+        SIZE_T written = 0;
+        if (QueryActCtxSettingsW(0, context, setting.space, setting.name, value, 256, &written) !=
+            FALSE)
+            std::printf("%s=%s\n", narrow(setting.name).c_str(), narrow(value).c_str());
+    }
+
+    SIZE_T size = 0;
+    ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION runLevel = {};
+    if (QueryActCtxW(0, context, nullptr, RunlevelInformationInActivationContext, &runLevel,
+                     sizeof runLevel, &size) != FALSE) {
+        const char *levels[] = {"unspecified", "asInvoker", "highestAvailable",
+                                "requireAdministrator"};
+        const auto level = static_cast<size_t>(runLevel.RunLevel);
+        std::printf("RunLevel=%s\nUiAccess=%lu\n", level < 4 ? levels[level] : "?",
+                    runLevel.UiAccess);
+    }
+
+    // The compatibility entries: a count, then the entries, each a GUID and a
+    // type, and in Windows 10's later layout also a version (aligned to 8
+    // bytes), which Wine uses too and MinGW's headers do not have.
+    std::vector<DWORD> buffer(4096);
+    const SIZE_T bytes = buffer.size() * sizeof(DWORD);
+    if (QueryActCtxW(0, context, nullptr, CompatibilityInformationInActivationContext,
+                     buffer.data(), bytes, &size) != FALSE &&
+        buffer[0] > 0) {
+        const DWORD count = buffer[0];
+        const bool later = size == 8 + count * 32;
+        const SIZE_T first = later ? 8 : 4, stride = later ? 32 : 20;
+        const auto *bytesOf = reinterpret_cast<const unsigned char *>(buffer.data());
+        for (DWORD i = 0; i < count && first + (i + 1) * stride <= size; ++i) {
+            GUID id;
+            DWORD type = 0;
+            std::memcpy(&id, bytesOf + first + i * stride, sizeof id);
+            std::memcpy(&type, bytesOf + first + i * stride + sizeof id, sizeof type);
+            if (type != ACTCTX_COMPATIBILITY_ELEMENT_TYPE_OS)
+                continue;
+            std::printf("SupportedOS={%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}\n",
+                        id.Data1, id.Data2, id.Data3, id.Data4[0], id.Data4[1], id.Data4[2],
+                        id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7]);
+        }
+    }
+
+    if (QueryActCtxW(0, context, nullptr, ActivationContextDetailedInformation, buffer.data(),
+                     bytes, &size) != FALSE) {
+        const DWORD assemblies =
+            reinterpret_cast<const ACTIVATION_CONTEXT_DETAILED_INFORMATION *>(buffer.data())
+                ->ulAssemblyCount;
+        std::vector<DWORD> assembly(4096);
+        for (DWORD index = 1; index <= assemblies; ++index)
+            if (QueryActCtxW(0, context, &index, AssemblyDetailedInformationInActivationContext,
+                             assembly.data(), assembly.size() * sizeof(DWORD), &size) != FALSE)
+                std::printf(
+                    "Assembly=%s\n",
+                    narrow(
+                        reinterpret_cast<const ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION *>(
+                            assembly.data())
+                            ->lpAssemblyEncodedAssemblyIdentity)
+                        .c_str());
+    }
+    ReleaseActCtx(context);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -206,12 +304,14 @@ int main(int argc, char **argv)
         return listWindows();
     if (argc != 3) {
         std::fprintf(stderr, "usage: threepoints-window-probe [texts|answer|icon TITLE | "
-                             "version FILE]\n");
+                             "version|manifest FILE]\n");
         return 2;
     }
     const std::string mode = argv[1];
     if (mode == "version")
         return listVersion(argv[2]);
+    if (mode == "manifest")
+        return listManifest(argv[2]);
     HWND window = windowTitled(argv[2]);
     if (window == nullptr)
         return 1;
