@@ -287,7 +287,8 @@ class Lighthouse : public ::testing::TestWithParam<LighthouseCase> {
   protected:
     void TearDown() override { std::filesystem::remove_all(directory_); }
 
-    std::filesystem::path directory_ = harness::makeTemporaryDirectory("threepoints-lighthouse");
+    std::filesystem::path directory_ =
+        xautomation::makeTemporaryDirectory("threepoints-lighthouse");
 };
 
 // Lighthouse's audits of the page over HTTP: every category asked for at
@@ -301,12 +302,12 @@ TEST_P(Lighthouse, FindsNothingToMend)
         << "Lighthouse is not installed: scripts/setup --web installs it from npm into "
            "build-web-tools/ (scripts/lib/web_tools.sh)";
     const char *path = std::getenv("PATH");
-    harness::ChildProcess::Options options;
+    xautomation::ChildProcess::Options options;
     options.environment = {std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")};
     const std::filesystem::path singleFile = WEB_PAGE;
     const auto page =
         GetParam().served ? singleFile.parent_path() / "served" / "threepoints.html" : singleFile;
-    options.argv = {harness::requireOnPath("node", "nodejs").string(),
+    options.argv = {xautomation::requireOnPath("node", "nodejs").string(),
                     WEB_DRIVER,
                     "--page",
                     page.string(),
@@ -314,7 +315,7 @@ TEST_P(Lighthouse, FindsNothingToMend)
                     lighthouse,
                     "--report",
                     (directory_ / "report.json").string()};
-    const auto run = harness::runToEnd(options, kDriverBudget);
+    const auto run = xautomation::runToEnd(options, kDriverBudget);
     ASSERT_TRUE(run.status.exitedWith(0)) << "the driver " << run.status.describe() << ":\n"
                                           << run.error << run.output;
 
