@@ -91,6 +91,20 @@ struct PageView {
 
 PageView parseView(const std::string &output)
 {
+    // The lines that the driver writes once, each into its field.
+    static const std::map<std::string, std::string PageView::*> kTexts = {
+        {"title", &PageView::title},
+        {"text", &PageView::text},
+        {"canvas", &PageView::canvas},
+        {"canvas-role", &PageView::canvasRole},
+        {"canvas-name", &PageView::canvasName},
+        {"canvas-description", &PageView::canvasDescription},
+        {"zoom", &PageView::zoom},
+        {"picture", &PageView::picture},
+        {"screenshot", &PageView::screenshot},
+        {"paints-while-still", &PageView::paintsWhileStill}};
+    static const std::map<std::string, int PageView::*> kWidths = {
+        {"page-width", &PageView::pageWidth}, {"screen-width", &PageView::screenWidth}};
     PageView view;
     std::istringstream lines(output);
     std::string line;
@@ -98,36 +112,17 @@ PageView parseView(const std::string &output)
         const auto space = line.find(' ');
         const std::string key = line.substr(0, space);
         const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
-        if (key == "title")
-            view.title = value;
-        else if (key == "text")
-            view.text = value;
-        else if (key == "canvas")
-            view.canvas = value;
-        else if (key == "canvas-role")
-            view.canvasRole = value;
-        else if (key == "canvas-name")
-            view.canvasName = value;
-        else if (key == "canvas-description")
-            view.canvasDescription = value;
-        else if (key == "zoom")
-            view.zoom = value;
-        else if (key == "page-width")
-            view.pageWidth = static_cast<int>(std::lround(std::stod(value)));
-        else if (key == "screen-width")
-            view.screenWidth = static_cast<int>(std::lround(std::stod(value)));
-        else if (key.rfind("console-", 0) == 0) {
+        if (const auto text = kTexts.find(key); text != kTexts.end()) {
+            view.*(text->second) = value;
+        } else if (const auto width = kWidths.find(key); width != kWidths.end()) {
+            view.*(width->second) = static_cast<int>(std::lround(std::stod(value)));
+        } else if (key.rfind("console-", 0) == 0) {
             std::string level = key.substr(std::string("console-").size());
             if (!expectedConsoleMessage(level, value))
                 view.otherConsoleLines.push_back(level.append(" ").append(value));
-        } else if (key == "exception")
+        } else if (key == "exception") {
             view.exceptions.push_back(value);
-        else if (key == "picture")
-            view.picture = value;
-        else if (key == "screenshot")
-            view.screenshot = value;
-        else if (key == "paints-while-still")
-            view.paintsWhileStill = value;
+        }
     }
     return view;
 }
