@@ -218,8 +218,9 @@ TEST_P(WebPage, ShowsWhatTheWindowShows)
     EXPECT_EQ(view.text, "") << "the page shows nothing but the canvas" << seen;
     EXPECT_EQ(view.canvas, sizeText(threepoints::kWindowWidth, threepoints::kWindowHeight))
         << "the canvas's size in CSS pixels" << seen;
-    if (page.phone)
+    if (page.phone) {
         EXPECT_GT(view.pageWidth, view.screenWidth) << "the page does not scroll" << seen;
+    }
     // A screen reader says what the window is and what it shows.
     EXPECT_EQ(view.canvasRole, "image") << seen;
     EXPECT_EQ(view.canvasName, threepoints::kWindowTitle) << seen;
@@ -329,9 +330,11 @@ TEST_P(Lighthouse, FindsNothingToMend)
     EXPECT_EQ(categories, (std::map<std::string, std::string>{
                               {"accessibility", "1"}, {"best-practices", "1"}, {"seo", "1"}}))
         << seen;
-    for (const auto &[id, mode] : modes)
-        if (mode == "binary" || mode == "numeric" || mode == "metricSavings")
+    for (const auto &[id, mode] : modes) {
+        if (mode == "binary" || mode == "numeric" || mode == "metricSavings") {
             EXPECT_EQ(audits[id], "1") << id << seen;
+        }
+    }
     const std::map<std::string, std::string> ownAudits{
         {"errors-in-console", "binary"}, {"inspector-issues", "binary"},
         {"deprecations", "binary"},      {"document-title", "binary"},
