@@ -11,6 +11,12 @@ if(THREEPOINTS_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # GCC's flow analysis sees the sanitizers' checks as paths on which
+        # the standard library's own objects (std::regex's, say) are used
+        # uninitialised: false alarms, which the release build does not give.
+        add_compile_options(-Wno-maybe-uninitialized)
+    endif()
     return()
 endif()
 if(NOT THREEPOINTS_HARDEN OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" OR EMSCRIPTEN)
