@@ -7,7 +7,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/usage.sh"
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-jobs=$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
+jobs=$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2) # the processors this process may use
 
 # The packages' times are the commit's, so that a commit builds to the same
 # bytes anywhere (docs/packaging.md); a SOURCE_DATE_EPOCH given is kept.
