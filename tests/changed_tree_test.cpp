@@ -5,7 +5,6 @@
 #include "program_fixture.h"
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -13,19 +12,11 @@ namespace {
 // two on a small loaded machine.
 constexpr xautomation::milliseconds kBuildBudget(120000);
 
-std::string readText(const std::filesystem::path &path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Replaces the one occurrence of `from` in the file; fails the test if there
 // is none, since then the copy would not be changed.
 void change(const std::filesystem::path &path, const std::string &from, const std::string &to)
 {
-    std::string text = readText(path);
+    std::string text = xautomation::readFile(path);
     const auto at = text.find(from);
     ASSERT_NE(at, std::string::npos) << path << " has no " << from;
     text.replace(at, from.size(), to);

@@ -102,14 +102,6 @@ const std::vector<DocCommand> &docCommands()
     return rows;
 }
 
-std::string readText(const fs::path &path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 #if !defined(DOCS_RUN_AS_WRITTEN)
 std::string trimmed(const std::string &text)
 {
@@ -142,7 +134,7 @@ Docs readDocs()
             files.push_back("docs/" + entry.path().filename().string());
     Docs docs;
     for (const auto &file : files) {
-        std::istringstream text(readText(sourceDir() / file));
+        std::istringstream text(xautomation::readFile(sourceDir() / file));
         std::string line;
         bool inFence = false;
         bool shell = false;
@@ -171,7 +163,7 @@ Docs readDocs()
 
 std::vector<std::string> ciLines()
 {
-    std::istringstream text(readText(sourceDir() / ".ci" / "run"));
+    std::istringstream text(xautomation::readFile(sourceDir() / ".ci" / "run"));
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(text, line))
@@ -215,7 +207,8 @@ TEST(DocsCommands, CiRunsThoseItIsSaidTo)
             << ".ci/run has no line '" << line << "' (for " << row.file << ": " << row.command
             << ")";
         if (row.ranBy != nullptr) {
-            EXPECT_NE(readText(sourceDir() / row.ranBy).find(row.says), std::string::npos)
+            EXPECT_NE(xautomation::readFile(sourceDir() / row.ranBy).find(row.says),
+                      std::string::npos)
                 << row.ranBy << " does not run " << row.says;
         }
     }
@@ -241,7 +234,7 @@ class ScratchTree {
         if (copy == Copy::Changed) {
             // As the README says: move a point in src/scene.cpp.
             const auto scene = tree() / "src" / "scene.cpp";
-            std::string text = readText(scene);
+            std::string text = xautomation::readFile(scene);
             const std::string from = "glVertex2i(150, 130);";
             const auto at = text.find(from);
             if (at == std::string::npos)
@@ -339,10 +332,10 @@ INSTANTIATE_TEST_SUITE_P(Copy, DocsCommandsIn,
 TEST(Presets, NameTheZipOfTheProjectsVersion)
 {
     std::smatch version;
-    const std::string project = readText(sourceDir() / "CMakeLists.txt");
+    const std::string project = xautomation::readFile(sourceDir() / "CMakeLists.txt");
     ASSERT_TRUE(std::regex_search(project, version,
                                   std::regex(R"(project\(threepoints\s+VERSION ([0-9.]+))")));
-    const std::string presets = readText(sourceDir() / "CMakePresets.json");
+    const std::string presets = xautomation::readFile(sourceDir() / "CMakePresets.json");
     EXPECT_NE(presets.find("/build-windows/threepoints-" + version[1].str() + "-win64.zip\""),
               std::string::npos);
 }
@@ -352,7 +345,7 @@ TEST(Presets, NameTheZipOfTheProjectsVersion)
 std::set<std::string> optionsTaken(const fs::path &script)
 {
     std::set<std::string> options;
-    std::istringstream text(readText(script));
+    std::istringstream text(xautomation::readFile(script));
     std::string line;
     static const std::regex arm(R"(^\s*(--?[a-z][a-z-]*(\s*\|\s*--?[a-z][a-z-]*)*)\))");
     static const std::regex compared(R"(== (--[a-z][a-z-]*))");

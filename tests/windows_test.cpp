@@ -475,12 +475,6 @@ std::string withWindowsLineEnds(const std::string &text)
     return std::regex_replace(text, std::regex("\n"), "\r\n");
 }
 
-std::string readFile(const fs::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // Notepad before Windows 10 1809 shows a file with Unix line ends as one
 // line: every line of the ZIP's text files ends with CR LF.
 TEST(WindowsZip, TextFilesHaveWindowsLineEnds)
@@ -498,9 +492,10 @@ TEST(WindowsZip, TextFilesHaveWindowsLineEnds)
             }
         EXPECT_EQ(withoutCr, 0) << text << ": the first line that ends without CR";
     }
-    EXPECT_EQ(storedInZip("LICENSE.txt"), withWindowsLineEnds(readFile(sourceDir() / "LICENSE")));
-    EXPECT_EQ(storedInZip("README.txt"),
-              withWindowsLineEnds(readFile(sourceDir() / "packaging/windows/README.txt")));
+    EXPECT_EQ(storedInZip("LICENSE.txt"),
+              withWindowsLineEnds(xautomation::readFile(sourceDir() / "LICENSE")));
+    EXPECT_EQ(storedInZip("README.txt"), withWindowsLineEnds(xautomation::readFile(
+                                             sourceDir() / "packaging/windows/README.txt")));
 }
 
 std::string objdumpHeaders(const std::string &file)

@@ -41,14 +41,6 @@ int stagedCopy(int fd)
     return copy;
 }
 
-std::string readFile(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<char *> cStrings(std::vector<std::string> &strings)
 {
     std::vector<char *> pointers(strings.size() + 1, nullptr); // argv ends in a null
@@ -104,6 +96,14 @@ std::filesystem::path requireOnPath(const std::string &name, const std::string &
         throw std::runtime_error(name + " not found on PATH (Debian package " + package +
                                  "; scripts/setup installs it)");
     return path;
+}
+
+std::string readFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::filesystem::path makeTemporaryDirectory(const std::string &prefix)

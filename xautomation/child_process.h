@@ -115,6 +115,9 @@ std::filesystem::path findOnPath(const std::string &name);
 // the Debian package that has it, when it is not.
 std::filesystem::path requireOnPath(const std::string &name, const std::string &package);
 
+// A file's whole content, as bytes; empty when it cannot be read.
+std::string readFile(const std::filesystem::path &path);
+
 // A fresh, private directory under the system's temporary directory.
 std::filesystem::path makeTemporaryDirectory(const std::string &prefix);
 
