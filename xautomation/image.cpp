@@ -5,7 +5,6 @@
 #include <iterator>
 #include <map>
 #include <stdexcept>
-#include <tuple>
 #include <vector>
 
 #include <png.h>
@@ -125,17 +124,13 @@ std::vector<DifferingRegion> differingRegions(const Image &actual, const Image &
             if (!differs(x, y) || !visit(x, y))
                 continue;
             DifferingRegion region{x, x, y, y, 0, true, actual.at(x, y), expected.at(x, y)};
-            std::map<std::pair<std::uint32_t, std::uint32_t>, long> pairs;
-            auto key = [](Rgb c) {
-                return (static_cast<std::uint32_t>(c.red) << 16) |
-                       (static_cast<std::uint32_t>(c.green) << 8) | c.blue;
-            };
+            std::map<std::pair<Rgb, Rgb>, long> pairs; // (shown, expected)
             pending.assign(1, {x, y});
             while (!pending.empty()) {
                 const auto [px, py] = pending.back();
                 pending.pop_back();
                 ++region.pixels;
-                ++pairs[{key(actual.at(px, py)), key(expected.at(px, py))}];
+                ++pairs[{actual.at(px, py), expected.at(px, py)}];
                 region.uniform = region.uniform && actual.at(px, py) == region.shown &&
                                  expected.at(px, py) == region.expected;
                 region.left = std::min(region.left, px);
@@ -152,13 +147,8 @@ std::vector<DifferingRegion> differingRegions(const Image &actual, const Image &
                     std::max_element(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) {
                         return a.second < b.second;
                     });
-                auto colour = [](std::uint32_t c) {
-                    return Rgb{static_cast<std::uint8_t>(c >> 16),
-                               static_cast<std::uint8_t>((c >> 8) & 0xff),
-                               static_cast<std::uint8_t>(c & 0xff)};
-                };
-                region.shown = colour(most->first.first);
-                region.expected = colour(most->first.second);
+                region.shown = most->first.first;
+                region.expected = most->first.second;
             }
             regions.push_back(region);
         }
@@ -186,20 +176,14 @@ std::string colourName(Rgb colour)
 // The colour that most of a picture shows.
 Rgb background(const Image &image)
 {
-    std::map<std::tuple<int, int, int>, long> counts;
+    std::map<Rgb, long> counts;
     for (int row = 0; row < image.height(); ++row)
-        for (int column = 0; column < image.width(); ++column) {
-            const Rgb pixel = image.row(row)[column];
-            ++counts[{pixel.red, pixel.green, pixel.blue}];
-        }
+        for (int column = 0; column < image.width(); ++column)
+            ++counts[image.row(row)[column]];
     const auto most =
         std::max_element(counts.begin(), counts.end(),
                          [](const auto &a, const auto &b) { return a.second < b.second; });
-    if (most == counts.end())
-        return Rgb{};
-    const auto [red, green, blue] = most->first;
-    return Rgb{static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
-               static_cast<std::uint8_t>(blue)};
+    return most == counts.end() ? Rgb{} : most->first;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace xautomation {
@@ -18,6 +19,11 @@ struct Rgb {
         return a.red == b.red && a.green == b.green && a.blue == b.blue;
     }
     friend bool operator!=(Rgb a, Rgb b) { return !(a == b); }
+    // Some order, so that colours can be counted in a map.
+    friend bool operator<(Rgb a, Rgb b)
+    {
+        return std::tie(a.red, a.green, a.blue) < std::tie(b.red, b.green, b.blue);
+    }
     std::string describe() const;
 };
 
