@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -134,5 +137,51 @@ INSTANTIATE_TEST_SUITE_P(
                    {"-R", "Picture", "--web", "--sanitize"},
                    "one of --sanitize, --windows and --web at a time"}),
     cases::RowName());
+
+// The options a script's command line takes: the words its case arms and
+// comparisons match.
+std::set<std::string> optionsTaken(const std::filesystem::path &script)
+{
+    std::set<std::string> options;
+    std::istringstream text(xautomation::readFile(script));
+    std::string line;
+    static const std::regex arm(R"(^\s*(--?[a-z][a-z-]*(\s*\|\s*--?[a-z][a-z-]*)*)\))");
+    static const std::regex compared(R"(== (--[a-z][a-z-]*))");
+    static const std::regex word(R"(--?[a-z][a-z-]*)");
+    while (std::getline(text, line)) {
+        if (line.find_first_not_of(" \t") != std::string::npos &&
+            line[line.find_first_not_of(" \t")] == '#')
+            continue;
+        std::smatch match;
+        if (std::regex_search(line, match, arm)) {
+            const std::string words = match[1];
+            for (std::sregex_iterator it(words.begin(), words.end(), word), end; it != end; ++it)
+                options.insert(it->str());
+        }
+        for (std::sregex_iterator it(line.begin(), line.end(), compared), end; it != end; ++it)
+            options.insert((*it)[1]);
+    }
+    options.erase("-h");
+    options.erase("--help");
+    return options;
+}
+
+TEST(ScriptsHelp, NamesEveryOptionTheScriptTakes)
+{
+    for (const auto &entry : std::filesystem::directory_iterator(sourceDir() / "scripts")) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string script = entry.path().filename().string();
+        xautomation::ChildProcess::Options options;
+        options.argv = {entry.path().string(), "--help"};
+        options.environment = shellEnvironment();
+        const auto help = xautomation::runToEnd(options, kBudget);
+        EXPECT_TRUE(help.status.exitedWith(0)) << script << ": " << help.status.describe();
+        for (const auto &option : optionsTaken(entry.path()))
+            EXPECT_TRUE(
+                std::regex_search(help.output, std::regex("(^|[^a-z-])" + option + "($|[^a-z-])")))
+                << "scripts/" << script << " --help does not name " << option;
+    }
+}
 
 } // namespace

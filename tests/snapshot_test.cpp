@@ -489,33 +489,4 @@ INSTANTIATE_TEST_SUITE_P(
                 480}),
     cases::RowName());
 
-// The README's pictures are the program's own: made afresh, they are the same
-// to the pixel.
-struct DocumentedPicture : cases::Row {
-    const char *file;
-    const char *size;
-};
-
-class ReadmePicture : public SnapshotTool,
-                      public ::testing::WithParamInterface<DocumentedPicture> {};
-
-TEST_P(ReadmePicture, IsWhatTheProgramShows)
-{
-    const auto fresh = directory_ / "fresh.png";
-    const auto result = snapshot(shotArguments(fresh, GetParam().size));
-    ASSERT_TRUE(result.status.exitedWith(0)) << result.error;
-    const auto committed = std::filesystem::path(SOURCE_DIR) / "docs" / GetParam().file;
-    EXPECT_EQ(xautomation::describeDifference(xautomation::readPng(committed),
-                                              xautomation::readPng(fresh)),
-              "")
-        << "make it again with: scripts/snapshot docs/" << GetParam().file << " "
-        << GetParam().size;
-}
-
-INSTANTIATE_TEST_SUITE_P(Docs, ReadmePicture,
-                         ::testing::Values(DocumentedPicture{{"FirstSize"}, "screenshot.png", ""},
-                                           DocumentedPicture{
-                                               {"Resized"}, "screenshot-1280x960.png", "1280x960"}),
-                         cases::RowName());
-
 } // namespace

@@ -1,5 +1,6 @@
 // A stand-in for the program that shows its exact picture but paints it in
-// another rhythm, for the harness's judgement of when a picture has settled:
+// another rhythm, for the X-automation library's judgement of when a picture
+// has settled:
 //
 //   painter late    each paint half a second after it was asked for, and then
 //                   twice in a row: a wrong frame (the picture on blue), then
@@ -9,7 +10,7 @@
 //   painter idle    the picture again whenever GLUT is idle, burning a core
 //
 // It draws the picture itself, so that a change to the program's drawing
-// leaves the harness's judgement alone.
+// leaves the library's judgement alone.
 #include <GL/glut.h>
 
 #include <array>

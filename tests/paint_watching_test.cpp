@@ -1,8 +1,8 @@
-// What the harness takes for a window's picture: the frame on which its
-// painting settled, however late or often it came; and the faults it notices
-// on the way: a window that never settles, and one that paints when nothing
-// asked it to. Each row runs a stand-in that paints the exact picture in a
-// rhythm of its own.
+// The X-automation library's paint watching: what it takes for a window's
+// picture is the frame on which its painting settled, however late or often
+// it came; and it notices two faults on the way: a window that never
+// settles, and one that paints when nothing asked it to. Each row runs a
+// stand-in that paints the exact picture in a rhythm of its own.
 #include "cases.h"
 #include "program_fixture.h"
 
