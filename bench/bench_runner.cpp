@@ -10,14 +10,14 @@
 // its verdicts but fails only when something broke.
 #include "bench/measures.h"
 #include "bench/report.h"
+#include "command_line/command_line.h"
 
 #include <exception>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
-
-#include <getopt.h>
+#include <vector>
 
 namespace {
 
@@ -36,10 +36,6 @@ constexpr const char *kOptions =
     "  --json FILE  also writes the results to FILE\n"
     "  -h, --help   prints this and exits\n";
 
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 struct Arguments {
     bool help = false;
     bench::Settings settings;
@@ -48,33 +44,20 @@ struct Arguments {
 
 Arguments parseArguments(int argc, char **argv)
 {
-    enum : int { kQuick = 1000, kJson };
-    const option options[] = {{"quick", no_argument, nullptr, kQuick},
-                              {"json", required_argument, nullptr, kJson},
-                              {"help", no_argument, nullptr, 'h'},
-                              {nullptr, 0, nullptr, 0}};
+    using Takes = command_line::Option::Takes;
     Arguments arguments;
-    opterr = 0; // the errors are said below, in the tool's words
-    int found = 0;
-    while ((found = getopt_long(argc, argv, ":h", options, nullptr)) != -1) {
-        switch (found) {
-        case kQuick:
-            arguments.settings = bench::quickSettings();
-            break;
-        case kJson:
-            arguments.jsonPath = optarg;
-            break;
-        case 'h':
-            arguments.help = true;
-            break;
-        case ':':
-            throw UsageError("--json needs a value"); // the only option that takes one
-        default:
-            throw UsageError("unknown option '" + std::string(argv[optind - 1]) + "'");
-        }
-    }
-    if (optind < argc && !arguments.help)
-        throw UsageError("takes no arguments, not '" + std::string(argv[optind]) + "'");
+    const std::vector<command_line::Option> options = {
+        {"quick", Takes::kNothing,
+         [&](const char *) { arguments.settings = bench::quickSettings(); }},
+        {"json", Takes::kValue, [&](const char *value) { arguments.jsonPath = value; }},
+    };
+    const auto read = command_line::parse(argc, argv, options);
+    arguments.help = read.help;
+    if (!arguments.help && !read.operands.empty())
+        throw command_line::UsageError("takes no arguments, not '" + read.operands.front() + "'");
+    if (!arguments.help && !read.afterSeparator.empty())
+        throw command_line::UsageError("takes no arguments, not '" + read.afterSeparator.front() +
+                                       "'");
     return arguments;
 }
 
@@ -105,9 +88,8 @@ int main(int argc, char **argv)
             return 1;
         }
         return 0;
-    } catch (const UsageError &error) {
-        std::cerr << "bench: " << error.what() << "\n" << kSynopsis;
-        return 2;
+    } catch (const command_line::UsageError &error) {
+        return command_line::misuse("bench", error, kSynopsis);
     } catch (const std::exception &error) {
         std::cerr << "bench: " << error.what() << "\n";
         return 1;

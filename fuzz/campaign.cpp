@@ -69,7 +69,7 @@ int campaign(const Options &options)
     std::uint64_t next = 0;
     const auto started = xautomation::Clock::now();
     const xautomation::milliseconds runBudget =
-        3 * options.deadline + xautomation::milliseconds(30000);
+        3 * options.timeout + xautomation::milliseconds(30000);
 
     while ((next < options.vectors || !running.empty()) && xautomation::interrupted() == 0) {
         while (next < options.vectors && running.size() < options.jobs) {
@@ -115,7 +115,7 @@ int replay(const Options &options)
     for (const auto &file : options.replay) {
         readVector(file); // a malformed file is an error of its own
         auto run = startRun(file, options, isolated);
-        const std::string verdict = verdictOf(*run, 3 * options.deadline);
+        const std::string verdict = verdictOf(*run, 3 * options.timeout);
         std::cout << "fuzz: " << file.string() << ": " << verdict << "\n";
         if (verdict.rfind("ok ", 0) != 0)
             status = 1;

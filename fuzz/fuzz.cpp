@@ -27,8 +27,7 @@ int main(int argc, char **argv)
             return fuzz::replay(options);
         return fuzz::campaign(options);
     } catch (const fuzz::UsageError &error) {
-        std::cerr << "fuzz: " << error.what() << "\n" << fuzz::kSynopsis;
-        return 2;
+        return command_line::misuse("fuzz", error, fuzz::kSynopsis);
     } catch (const std::exception &error) {
         std::cerr << "fuzz: " << error.what() << "\n";
         return 1;

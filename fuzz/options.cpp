@@ -1,19 +1,19 @@
 #include "fuzz/options.h"
 
 #include <algorithm>
-#include <iterator>
+#include <limits>
 #include <string>
 
-#include <getopt.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace fuzz {
 
 const char *const kSynopsis =
     "usage:\n"
-    "  threepoints-fuzz [--vectors N] [--seed S] [--jobs J] [--deadline SECONDS]\n"
+    "  threepoints-fuzz [--vectors N] [--seed S] [--jobs J] [--timeout SECONDS]\n"
     "                   [--faults DIR] [--program PATH]\n"
-    "  threepoints-fuzz [--deadline SECONDS] [--program PATH] --replay FILE...\n"
+    "  threepoints-fuzz [--timeout SECONDS] [--program PATH] --replay FILE...\n"
     "  threepoints-fuzz -h | --help\n";
 
 std::string help()
@@ -25,129 +25,90 @@ std::string help()
            std::string(kSynopsis) +
            "\n"
            "options:\n"
-           "  --vectors N         how many vectors to run (default 10000)\n"
-           "  --seed S            the seed they are made from (default 1)\n"
-           "  --jobs J            how many runs at a time (default one a processor)\n"
-           "  --deadline SECONDS  how long a run may take to show its window or end, and to\n"
-           "                      end once its window is closed (default 30)\n"
-           "  --faults DIR        where the vector of every fault is saved (default fuzz-faults)\n"
-           "  --program PATH      the program to fuzz (default the one built with this tool)\n"
-           "  --replay FILE...    runs saved vectors again instead of a campaign\n"
-           "  -h, --help          prints this and exits\n"
-           "  --judge FILE        the campaign's own: judges the vector in FILE in this process,\n"
-           "                      in namespaces of its own unless --shared\n"
-           "  --shared            with --judge: in the machine's namespaces\n";
+           "  --vectors N        how many vectors to run, from 1 to " +
+           std::to_string(kMostVectors) +
+           " (default 10000)\n"
+           "  --seed S           the seed they are made from (default 1)\n"
+           "  --jobs J           how many runs at a time, up to " +
+           std::to_string(kMostJobs) +
+           "; 0, the default, is one per\n"
+           "                     processor that the tool may use\n"
+           "  --timeout SECONDS  how long a run may take to show its window or end, and to\n"
+           "                     end once its window is closed, from 1 to " +
+           std::to_string(kLongestTimeout) +
+           " (default 30)\n"
+           "  --faults DIR       where the vector of every fault is saved (default fuzz-faults)\n"
+           "  --program PATH     the program to fuzz (default the one built with this tool)\n"
+           "  --replay FILE...   runs saved vectors again instead of a campaign\n"
+           "  -h, --help         prints this and exits\n"
+           "  --judge FILE       the campaign's own: judges the vector in FILE in this process,\n"
+           "                     in namespaces of its own unless --shared\n"
+           "  --shared           with --judge: in the machine's namespaces\n";
 }
 
 namespace {
 
-enum Option : int {
-    kVectors = 1000,
-    kSeed,
-    kJobs,
-    kDeadline,
-    kFaults,
-    kProgram,
-    kReplay,
-    kJudge,
-    kShared
-};
-
-const option kOptions[] = {
-    {"vectors", required_argument, nullptr, kVectors},
-    {"seed", required_argument, nullptr, kSeed},
-    {"jobs", required_argument, nullptr, kJobs},
-    {"deadline", required_argument, nullptr, kDeadline},
-    {"faults", required_argument, nullptr, kFaults},
-    {"program", required_argument, nullptr, kProgram},
-    {"replay", no_argument, nullptr, kReplay},
-    {"judge", required_argument, nullptr, kJudge},
-    {"shared", no_argument, nullptr, kShared},
-    {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
-};
-
-// How the user wrote the option that getopt_long stopped at.
-std::string optionName(char **argv)
+// The processors that this process may run on (taskset, cgroups' cpusets),
+// which may be fewer than the machine has.
+unsigned processorsAllowed()
 {
-    const auto *const known =
-        std::find_if(std::begin(kOptions), std::end(kOptions),
-                     [](const option &o) { return o.name != nullptr && o.val == optopt; });
-    if (known != std::end(kOptions))
-        return std::string("--") + known->name;
-    if (optopt != 0)
-        return std::string("-") + static_cast<char>(optopt);
-    return argv[optind - 1];
-}
-
-std::uint64_t number(const std::string &text, const char *option)
-{
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
-        text.size() > 18)
-        throw UsageError(std::string(option) + " takes a whole number, not '" + text + "'");
-    return std::stoull(text);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+    return static_cast<unsigned>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 } // namespace
 
 Options parseOptions(int argc, char **argv)
 {
+    using command_line::wholeNumber;
+    using Takes = command_line::Option::Takes;
     Options options;
     options.program = THREEPOINTS_BINARY;
     bool replay = false;
-    opterr = 0; // the errors are said below, in the tool's words
-    int found = 0;
-    while ((found = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1) {
-        const std::string value = optarg != nullptr ? optarg : "";
-        switch (found) {
-        case kVectors:
-            options.vectors = number(value, "--vectors");
-            break;
-        case kSeed:
-            options.seed = number(value, "--seed");
-            break;
-        case kJobs:
-            options.jobs = static_cast<unsigned>(number(value, "--jobs"));
-            break;
-        case kDeadline:
-            options.deadline = xautomation::milliseconds(1000 * number(value, "--deadline"));
-            break;
-        case kFaults:
-            options.faults = value;
-            break;
-        case kProgram:
-            options.program = value;
-            break;
-        case kReplay:
-            replay = true;
-            break;
-        case kJudge:
-            options.judge = value;
-            break;
-        case kShared:
-            options.shared = true;
-            break;
-        case 'h':
-            options.help = true;
-            break;
-        case ':':
-            throw UsageError(optionName(argv) + " needs a value");
-        default:
-            throw UsageError("unknown option '" + std::string(argv[optind - 1]) + "'");
-        }
-    }
-    options.replay.assign(argv + optind, argv + argc);
+    const std::vector<command_line::Option> table = {
+        {"vectors", Takes::kValue,
+         [&](const char *value) {
+             options.vectors = wholeNumber("--vectors", value, 1, kMostVectors);
+         }},
+        {"seed", Takes::kValue,
+         [&](const char *value) {
+             options.seed =
+                 wholeNumber("--seed", value, 0, std::numeric_limits<std::uint64_t>::max());
+         }},
+        {"jobs", Takes::kValue,
+         [&](const char *value) {
+             options.jobs = static_cast<unsigned>(wholeNumber("--jobs", value, 0, kMostJobs));
+         }},
+        {"timeout", Takes::kValue,
+         [&](const char *value) {
+             options.timeout = xautomation::milliseconds(
+                 1000 * wholeNumber("--timeout", value, 1, kLongestTimeout, "whole seconds"));
+         }},
+        {"faults", Takes::kValue, [&](const char *value) { options.faults = value; }},
+        {"program", Takes::kValue, [&](const char *value) { options.program = value; }},
+        {"replay", Takes::kNothing, [&](const char *) { replay = true; }},
+        {"judge", Takes::kValue, [&](const char *value) { options.judge = value; }},
+        {"shared", Takes::kNothing, [&](const char *) { options.shared = true; }},
+    };
+    const auto arguments = command_line::parse(argc, argv, table);
+    options.help = arguments.help;
     if (options.help)
         return options;
+    // The files of --replay, also after a "--" (a file whose name starts
+    // with '-').
+    options.replay.assign(arguments.operands.begin(), arguments.operands.end());
+    options.replay.insert(options.replay.end(), arguments.afterSeparator.begin(),
+                          arguments.afterSeparator.end());
     if (replay && options.replay.empty())
         throw UsageError("--replay takes the files of faults to run again");
     if (!replay && !options.replay.empty())
         throw UsageError("takes no arguments but the files of --replay, not '" +
                          options.replay.front().string() + "'");
     if (options.jobs == 0)
-        options.jobs = static_cast<unsigned>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
-    if (options.deadline.count() == 0)
-        throw UsageError("--deadline must be at least 1 second");
+        options.jobs = processorsAllowed();
     return options;
 }
 

@@ -1,23 +1,26 @@
 #ifndef THREEPOINTS_FUZZ_OPTIONS_H
 #define THREEPOINTS_FUZZ_OPTIONS_H
 
+#include "command_line/command_line.h"
 #include "xautomation/deadline.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-// threepoints-fuzz's command line, read with getopt_long.
+// threepoints-fuzz's command line, read as every tool of the project reads
+// its own (command_line/).
 namespace fuzz {
 
 struct Options {
     bool help = false;
     std::uint64_t vectors = 10000;
     std::uint64_t seed = 1;
-    unsigned jobs = 0; // one a processor
-    xautomation::milliseconds deadline{30000};
+    unsigned jobs = 0; // as given; parseOptions makes 0 one per processor it may use
+    // How long a run may take to show its window or end, and to end once
+    // its window is closed.
+    xautomation::milliseconds timeout{30000};
     std::filesystem::path faults = "fuzz-faults";
     std::filesystem::path program; // the program built beside the tool
     std::vector<std::filesystem::path> replay;
@@ -27,10 +30,12 @@ struct Options {
     bool shared = false;
 };
 
-// A wrong command line, in one line that says what is wrong.
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+// The limits of the numbers, which the usage and the tests give too.
+constexpr std::uint64_t kMostVectors = 1000000000; // years of runs
+constexpr unsigned kMostJobs = 1024;
+constexpr std::uint64_t kLongestTimeout = 3600; // seconds, as the snapshot tool's
+
+using command_line::UsageError;
 
 // Throws UsageError.
 Options parseOptions(int argc, char **argv);

@@ -49,8 +49,8 @@ std::unique_ptr<xautomation::ChildProcess> startRun(const std::filesystem::path 
     process.argv = {"/proc/self/exe",
                     "--judge",
                     file.string(),
-                    "--deadline",
-                    std::to_string(options.deadline.count() / 1000),
+                    "--timeout",
+                    std::to_string(options.timeout.count() / 1000),
                     "--program",
                     options.program.string()};
     process.executable = std::filesystem::read_symlink("/proc/self/exe");
@@ -85,7 +85,7 @@ int judgeHere(const Options &options)
     const bool isolated = !options.shared && isolate();
     if (!options.shared && !isolated)
         throw std::runtime_error("cannot make namespaces of its own");
-    const auto verdict = judge(vector, options.program, isolated, options.deadline);
+    const auto verdict = judge(vector, options.program, isolated, options.timeout);
     std::cout << (verdict.fault ? "fault " : "ok ") << verdict.outcome << "\n";
     return 0;
 }

@@ -124,8 +124,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SnapshotOfTheWindow,
                                            Shot{{"Size33x17"}, "33x17", 33, 17}),
                          cases::RowName());
 
-// Mistakes of the user's: one line that says what is wrong, nothing started,
-// nothing written.
+// Mistakes of the user's: one line that says what is wrong, followed by the
+// usage for a wrong command line (status 2); nothing started, nothing
+// written.
 struct Mistake : cases::Row {
     std::vector<std::string> arguments; // "{dir}" stands for a private directory
     int status;
@@ -141,7 +142,14 @@ TEST_P(SnapshotMistake, SaysWhatIsWrongInOneLine)
     EXPECT_EQ(result.status.code, GetParam().status) << result.status.describe();
     EXPECT_EQ(result.error.rfind(cases::substitute(GetParam().messageStart, placeholders), 0), 0U)
         << result.error;
-    EXPECT_EQ(std::count(result.error.begin(), result.error.end(), '\n'), 1) << result.error;
+    const std::string said = result.error.substr(0, result.error.find('\n') + 1);
+    if (GetParam().status == 2)
+        EXPECT_EQ(result.error.substr(said.size()),
+                  "usage:\n"
+                  "  threepoints-snapshot [OPTIONS] OUT.png [WIDTHxHEIGHT] [-- GLUT options...]\n"
+                  "  threepoints-snapshot -h | --help\n");
+    else
+        EXPECT_EQ(result.error, said);
     EXPECT_EQ(result.output, "");
     EXPECT_TRUE(std::filesystem::is_empty(directory_)) << "something was written";
 }
@@ -149,8 +157,11 @@ TEST_P(SnapshotMistake, SaysWhatIsWrongInOneLine)
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, SnapshotMistake,
     ::testing::Values(
-        Mistake{{"NoOutput"}, {}, 2, "snapshot: usage: "},
-        Mistake{{"TooManyArguments"}, {"{dir}/x.png", "64x48", "more"}, 2, "snapshot: usage: "},
+        Mistake{{"NoOutput"}, {}, 2, "snapshot: needs the PNG to write\n"},
+        Mistake{{"TooManyArguments"},
+                {"{dir}/x.png", "64x48", "more"},
+                2,
+                "snapshot: takes the PNG to write and a size at most, not also 'more'\n"},
         Mistake{{"ExpectWithAnEmptyReference"},
                 {"--expect=", "{dir}/x.png"},
                 2,
@@ -158,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{{"UnknownOption"},
                 {"--size", "64x48", "{dir}/x.png"},
                 2,
-                "snapshot: unknown option --size"},
+                "snapshot: unknown option '--size'\n"},
         Mistake{{"ProgramWithoutValue"},
                 {"{dir}/x.png", "--program"},
                 2,
@@ -170,7 +181,19 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{{"TimeoutTooLong"},
                 {"--timeout", "99999", "{dir}/x.png"},
                 2,
-                "snapshot: bad timeout '99999': give whole seconds, from 1 to 3600\n"},
+                "snapshot: --timeout takes whole seconds from 1 to 3600, not '99999'\n"},
+        // Past 64 bits.
+        Mistake{{"TimeoutPastAnyNumber"},
+                {"--timeout", "99999999999999999999", "{dir}/x.png"},
+                2,
+                "snapshot: --timeout takes whole seconds from 1 to 3600, not "
+                "'99999999999999999999'\n"},
+        Mistake{{"HelpTakesNoValue"},
+                {"--help=1", "{dir}/x.png"},
+                2,
+                "snapshot: --help takes no value\n"},
+        Mistake{
+            {"ShortUnknownOption"}, {"-x", "{dir}/x.png"}, 2, "snapshot: unknown option '-x'\n"},
         Mistake{{"ProgramIsADirectory"},
                 {"--program", "{dir}", "{dir}/x.png"},
                 1,
@@ -179,11 +202,14 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--expect={dir}/none.png", "{dir}/x.png"},
                 1,
                 "snapshot: cannot read {dir}/none.png: "},
-        Mistake{{"ZeroTimeout"}, {"--timeout", "0", "{dir}/x.png"}, 2, "snapshot: bad timeout '0'"},
+        Mistake{{"ZeroTimeout"},
+                {"--timeout", "0", "{dir}/x.png"},
+                2,
+                "snapshot: --timeout takes whole seconds from 1 to 3600, not '0'\n"},
         Mistake{{"TimeoutNotANumber"},
                 {"--timeout", "1.5", "{dir}/x.png"},
                 2,
-                "snapshot: bad timeout '1.5'"},
+                "snapshot: --timeout takes whole seconds from 1 to 3600, not '1.5'\n"},
         Mistake{{"ZeroWidth"}, {"{dir}/x.png", "0x5"}, 2, "snapshot: bad size '0x5'"},
         Mistake{{"NoHeight"}, {"{dir}/x.png", "640x"}, 2, "snapshot: bad size '640x'"},
         Mistake{{"NoSeparator"}, {"{dir}/x.png", "640"}, 2, "snapshot: bad size '640'"},

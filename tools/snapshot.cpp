@@ -1,6 +1,7 @@
 // Writes a PNG of what a program's window shows once its painting has
 // settled, drawn on a private X server, so that no display is needed. Its
 // options are in kHelp below (threepoints-snapshot --help).
+#include "command_line/command_line.h"
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
 #include "xautomation/program.h"
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
-#include <iterator>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -19,7 +19,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <getopt.h>
 #include <unistd.h>
 
 namespace {
@@ -38,13 +37,13 @@ struct Request {
     bool help = false;
 };
 
-// An error of the user's: wrong arguments.
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using command_line::UsageError;
 
-const char *const kUsage = "usage: snapshot [--program PATH] [--timeout SECONDS] "
-                           "[--expect[=REF.png]] OUT.png [WIDTHxHEIGHT] [-- GLUT options...]";
+// What a misuse shows after saying what is wrong.
+const char *const kUsage =
+    "usage:\n"
+    "  threepoints-snapshot [OPTIONS] OUT.png [WIDTHxHEIGHT] [-- GLUT options...]\n"
+    "  threepoints-snapshot -h | --help\n";
 
 // The header comment above, for --help.
 const char *const kHelp =
@@ -65,91 +64,53 @@ const char *const kHelp =
     "  --expect=REF.png   the same, against the picture in REF.png\n"
     "  -h, --help         print this and exit\n";
 
-std::optional<int> parseWhole(const std::string &text, int largest)
-{
-    if (text.empty() || text.size() > 9 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    const int value = std::stoi(text);
-    if (value < 1 || value > largest)
-        return std::nullopt;
-    return value;
-}
-
 std::pair<int, int> parseSize(const std::string &text)
 {
     const auto x = text.find('x');
-    const auto width =
-        x == std::string::npos ? std::nullopt : parseWhole(text.substr(0, x), kLargestSide);
-    const auto height =
-        x == std::string::npos ? std::nullopt : parseWhole(text.substr(x + 1), kLargestSide);
+    const auto width = x == std::string::npos
+                           ? std::nullopt
+                           : command_line::wholeNumber(text.substr(0, x), 1, kLargestSide);
+    const auto height = x == std::string::npos
+                            ? std::nullopt
+                            : command_line::wholeNumber(text.substr(x + 1), 1, kLargestSide);
     if (!width || !height)
         throw UsageError("bad size '" + text + "': give WIDTHxHEIGHT, each from 1 to " +
                          std::to_string(kLargestSide) + ", like 1280x960");
-    return {*width, *height};
+    return {static_cast<int>(*width), static_cast<int>(*height)};
 }
 
 Request parseArguments(int argc, char **argv)
 {
+    using Takes = command_line::Option::Takes;
     Request request;
-    // What follows the first "--" is the program's, options or not.
-    int ours = 1;
-    while (ours < argc && std::string(argv[ours]) != "--")
-        ++ours;
-    if (ours < argc)
-        request.programArguments.assign(argv + ours + 1, argv + argc);
-
-    enum { kProgram = 1000, kTimeout, kExpect };
-    const option options[] = {{"program", required_argument, nullptr, kProgram},
-                              {"timeout", required_argument, nullptr, kTimeout},
-                              {"expect", optional_argument, nullptr, kExpect},
-                              {"help", no_argument, nullptr, 'h'},
-                              {nullptr, 0, nullptr, 0}};
-    auto nameOf = [&](int value) {
-        const auto *known =
-            std::find_if(std::begin(options), std::end(options),
-                         [&](const option &o) { return o.name != nullptr && o.val == value; });
-        return known != std::end(options) ? std::string("--") + known->name
-                                          : std::string("-") + static_cast<char>(value);
+    const std::vector<command_line::Option> options = {
+        {"program", Takes::kValue, [&](const char *value) { request.program = value; }},
+        {"timeout", Takes::kValue,
+         [&](const char *value) {
+             const auto seconds =
+                 command_line::wholeNumber("--timeout", value, 1, kLongestTimeout, "whole seconds");
+             request.budget = xautomation::milliseconds(seconds * 1000);
+         }},
+        {"expect", Takes::kOptionalValue,
+         [&](const char *value) {
+             request.expect = true;
+             if (value != nullptr && value[0] == '\0')
+                 throw UsageError("--expect= needs the reference picture after the '='");
+             request.reference = value != nullptr ? value : "";
+         }},
     };
-    opterr = 0; // the messages are ours
-    optind = 1;
-    for (;;) {
-        const int found = getopt_long(ours, argv, ":h", options, nullptr);
-        if (found == -1)
-            break;
-        switch (found) {
-        case kProgram:
-            request.program = optarg != nullptr ? optarg : "";
-            break;
-        case kTimeout: {
-            const std::string given = optarg != nullptr ? optarg : "";
-            const auto seconds = parseWhole(given, kLongestTimeout);
-            if (!seconds)
-                throw UsageError("bad timeout '" + given + "': give whole seconds, from 1 to " +
-                                 std::to_string(kLongestTimeout));
-            request.budget = xautomation::milliseconds(*seconds * 1000);
-            break;
-        }
-        case kExpect:
-            request.expect = true;
-            if (optarg != nullptr && optarg[0] == '\0')
-                throw UsageError("--expect= needs the reference picture after the '='");
-            request.reference = optarg != nullptr ? optarg : "";
-            break;
-        case 'h':
-            request.help = true;
-            return request;
-        case ':':
-            throw UsageError(nameOf(optopt) + " needs a value");
-        default: // '?'
-            throw UsageError("unknown option " +
-                             (optopt != 0 ? nameOf(optopt) : std::string(argv[optind - 1])));
-        }
-    }
-    const std::vector<std::string> positional(argv + optind, argv + ours);
-    if (positional.empty() || positional.size() > 2)
-        throw UsageError(kUsage);
+    // What follows the first "--" is the program's, options or not.
+    const auto arguments = command_line::parse(argc, argv, options);
+    request.help = arguments.help;
+    if (request.help)
+        return request;
+    request.programArguments = arguments.afterSeparator;
+    const auto &positional = arguments.operands;
+    if (positional.empty())
+        throw UsageError("needs the PNG to write");
+    if (positional.size() > 2)
+        throw UsageError("takes the PNG to write and a size at most, not also '" + positional[2] +
+                         "'");
     request.output = positional[0];
     if (positional.size() == 2)
         request.size = parseSize(positional[1]);
@@ -311,8 +272,7 @@ int run(int argc, char **argv)
         }
         return snapshot(request);
     } catch (const UsageError &error) {
-        std::cerr << "snapshot: " << error.what() << "\n";
-        return 2;
+        return command_line::misuse("snapshot", error, kUsage);
     } catch (const std::exception &error) {
         const int signal = xautomation::interrupted();
         std::cerr << "snapshot: " << (signal != 0 ? "interrupted" : error.what()) << "\n";
