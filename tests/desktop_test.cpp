@@ -4,7 +4,8 @@
 // put to the same checks, a table of environments by checks: the exact
 // picture in a 640x480 window, the exact picture after a resize, and a clean
 // close. What only a window manager shows (the frame's place, its close
-// button, -iconic) is checked under openbox.
+// button, -iconic) is checked under openbox. And how the harness knows that
+// a desktop is ready: once it manages a window.
 #include "cases.h"
 #include "program_fixture.h"
 #include "xautomation/desktops.h"
@@ -17,7 +18,7 @@ class UnderOpenbox : public ProgramTest {
   protected:
     void SetUp() override
     {
-        openbox_ = std::make_unique<xautomation::Openbox>(server_.displayName(), x_, kBudget);
+        openbox_ = std::make_unique<xautomation::Openbox>(server_.displayName(), kBudget);
     }
 
     std::unique_ptr<xautomation::Openbox> openbox_;
@@ -107,7 +108,7 @@ class Each : public ::testing::TestWithParam<Desktop> {
         }
         x_ = std::make_unique<xautomation::XClient>(display_);
         if (GetParam().environment == Environment::Openbox)
-            openbox_ = std::make_unique<xautomation::Openbox>(display_, *x_, kBudget);
+            openbox_ = std::make_unique<xautomation::Openbox>(display_, kBudget);
         if (GetParam().environment == Environment::Softpipe) {
             environment.emplace_back("GALLIUM_DRIVER=softpipe");
             // Else the checks would pass on the default driver without saying so.
@@ -157,5 +158,61 @@ INSTANTIATE_TEST_SUITE_P(Desktop, Each,
                                            Desktop{{"Xwayland"}, Environment::Xwayland},
                                            Desktop{{"Softpipe"}, Environment::Softpipe}),
                          cases::RowName());
+
+} // namespace
+
+namespace {
+
+// A window manager is ready when it manages a window, not when it has named
+// itself on the root: the harness maps a probe window and waits until it has
+// been taken. Under window managers that name themselves first and manage
+// later, a real one and stand-ins of the test's own.
+struct LateManager : cases::Row {
+    const char *mode;       // late_manager's
+    bool managingWhenNamed; // whether it holds the root's maps once it has named itself
+};
+
+class NamesItselfEarly : public ::testing::TestWithParam<LateManager> {};
+
+TEST_P(NamesItselfEarly, IsWaitedForUntilItManagesAWindow)
+{
+    xautomation::XvfbServer server;
+    xautomation::XClient x(server.displayName());
+    x.followWindowTree();
+    xautomation::ChildProcess::Options options;
+    options.argv = {LATE_MANAGER, GetParam().mode};
+    options.environment = {"DISPLAY=" + server.displayName()};
+    xautomation::ChildProcess manager(options);
+    const auto deadline = xautomation::Clock::now() + kBudget;
+    while (x.windowManagerName() != "Late")
+        ASSERT_TRUE(x.waitForNews(deadline, manager.exitNotice())) << "it did not name itself";
+    EXPECT_EQ(xautomation::someoneManages(server.displayName()), GetParam().managingWhenNamed);
+
+    ASSERT_TRUE(xautomation::waitUntilManaging(server.displayName(), deadline, manager))
+        << "the probe window was not managed";
+    EXPECT_TRUE(xautomation::someoneManages(server.displayName()));
+    EXPECT_TRUE(manager.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManager, NamesItselfEarly,
+    ::testing::Values(LateManager{{"ManagingOnceAWindowIsMapped"}, "adopts", false},
+                      LateManager{{"LosingTheMapsWhileStarting"}, "loses", true}),
+    cases::RowName());
+
+// A fresh machine: openbox builds its font caches as it starts, and names
+// itself on the root before it manages any window.
+TEST(OpenboxWithColdFontCaches, ManagesTheProgramsWindowFromItsFirstMap)
+{
+    xautomation::XvfbServer server;
+    xautomation::XClient x(server.displayName());
+    xautomation::Openbox openbox(server.displayName(), kBudget,
+                                 xautomation::Openbox::FontCaches::ColdPrivate);
+    const auto program =
+        xautomation::startProgram({THREEPOINTS_BINARY, {}, server.displayName(), {}});
+    const auto window = xautomation::waitForProgramWindow(x, *program, kBudget);
+    const auto ancestor = x.topLevelAncestor(window);
+    ASSERT_TRUE(ancestor && *ancestor != window) << "the window was not put into a frame";
+}
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "desktops.h"
 
 #include <csignal>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
+#include <X11/Xlib.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 namespace xautomation {
@@ -15,7 +18,109 @@ void removeTree(const std::filesystem::path &path)
     std::filesystem::remove_all(path, ignored);
 }
 
+// Whether the window manager has taken the window: given it a state, or put it
+// into a frame of its own.
+bool taken(Display *display, Window window)
+{
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, wmState, 0, 2, False, wmState, &type, &format, &count,
+                           &remaining, &data) == Success &&
+        data != nullptr) {
+        XFree(data);
+        if (type == wmState && count > 0)
+            return true;
+    }
+    Window root = None, parent = None;
+    Window *children = nullptr;
+    unsigned int childCount = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &childCount) == 0)
+        return false;
+    if (children != nullptr)
+        XFree(children);
+    return parent != root;
+}
+
+struct DisplayCloser {
+    void operator()(Display *display) const { XCloseDisplay(display); }
+};
+
+// Set by refusalHandler; read after a round trip.
+int refusedWith = Success; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+int refusalHandler(Display * /*display*/, XErrorEvent *event)
+{
+    refusedWith = event->error_code;
+    return 0;
+}
+
 } // namespace
+
+bool someoneManages(const std::string &displayName)
+{
+    const std::unique_ptr<Display, DisplayCloser> owned(XOpenDisplay(displayName.c_str()));
+    Display *display = owned.get();
+    if (display == nullptr)
+        return false;
+    // The server refuses the redirection to a second client (BadAccess).
+    // Xlib's handler is the process's: the one in place is put back.
+    XSync(display, False);
+    const auto previous = XSetErrorHandler(refusalHandler);
+    refusedWith = Success;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+    XSync(display, False);
+    const bool refused = refusedWith == BadAccess;
+    XSetErrorHandler(previous);
+    return refused; // when granted, it ends with the connection
+}
+
+bool waitUntilManaging(const std::string &displayName, Clock::time_point deadline,
+                       ChildProcess &manager)
+{
+    const std::unique_ptr<Display, DisplayCloser> owned(XOpenDisplay(displayName.c_str()));
+    Display *display = owned.get();
+    if (display == nullptr)
+        return false;
+    const Window root = DefaultRootWindow(display);
+    // The root's properties: what a manager changes as it gets going.
+    XSelectInput(display, root, PropertyChangeMask);
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 16, 16, 0, 0, 0);
+    XStoreName(display, probe, "threepoints readiness probe");
+    XSelectInput(display, probe, StructureNotifyMask | PropertyChangeMask);
+    XMapWindow(display, probe);
+    XSync(display, False);
+
+    bool managed = false;
+    while (!(managed = taken(display, probe))) {
+        bool rootChanged = false;
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            rootChanged =
+                rootChanged || (event.type == PropertyNotify && event.xany.window == root);
+        }
+        if (rootChanged) {
+            // A map that came while the manager was starting may have been
+            // lost; mapping again asks it anew (and does nothing to a window
+            // that is mapped).
+            XMapWindow(display, probe);
+            XSync(display, False);
+            continue;
+        }
+        const auto now = Clock::now();
+        if (now >= deadline || interrupted() != 0 || !manager.running())
+            break;
+        pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {manager.exitNotice(), POLLIN, 0}};
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - now).count() + 1;
+        poll(fds, manager.exitNotice() >= 0 ? 2 : 1, static_cast<int>(left));
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return managed;
+}
 
 BackgroundService::BackgroundService(const std::string &name)
     : home_(makeTemporaryDirectory("threepoints-" + name))
@@ -47,7 +152,7 @@ std::string BackgroundService::log() const
     return process_ ? process_->standardOutput() + process_->standardError() : std::string();
 }
 
-Openbox::Openbox(const std::string &displayName, XClient &x, milliseconds budget)
+Openbox::Openbox(const std::string &displayName, milliseconds budget, FontCaches caches)
     : BackgroundService("openbox")
 {
     ChildProcess::Options options;
@@ -55,14 +160,26 @@ Openbox::Openbox(const std::string &displayName, XClient &x, milliseconds budget
     options.environment = {"DISPLAY=" + displayName, "HOME=" + home_.string(),
                            "XDG_CONFIG_HOME=" + (home_ / "config").string(),
                            "XDG_CACHE_HOME=" + (home_ / "cache").string()};
-    // It is up once it has named itself on the root (EWMH).
-    x.followWindowTree();
-    start(options);
-    const auto deadline = Clock::now() + budget;
-    while (x.windowManagerName() != "Openbox") {
-        if (!process_->running() || !x.waitForNews(deadline, process_->exitNotice()))
-            fail("openbox did not come up");
+    if (caches == FontCaches::ColdPrivate) {
+        // The machine's fonts and settings, with only a cache directory of
+        // its own, which is empty.
+        const auto fontsConf = home_ / "fonts.conf";
+        std::ofstream(fontsConf)
+            << "<?xml version=\"1.0\"?>\n"
+               "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+               "<fontconfig>\n"
+               "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+               "  <dir>/usr/share/fonts</dir>\n"
+               "  <dir>/usr/local/share/fonts</dir>\n"
+               "  <cachedir>"
+            << (home_ / "font-cache").string()
+            << "</cachedir>\n"
+               "</fontconfig>\n";
+        options.environment.push_back("FONTCONFIG_FILE=" + fontsConf.string());
     }
+    start(options);
+    if (!waitUntilManaging(displayName, Clock::now() + budget, *process_))
+        fail("openbox did not manage a window");
 }
 
 WestonWithXwayland::WestonWithXwayland(milliseconds budget) : BackgroundService("weston")
@@ -100,6 +217,10 @@ WestonWithXwayland::WestonWithXwayland(milliseconds budget) : BackgroundService(
         budget, milliseconds(10));
     if (displayName_.empty())
         fail("weston did not offer XWayland");
+    // XWayland starts with the first X client; weston's window manager then
+    // takes the X windows.
+    if (!waitUntilManaging(displayName_, Clock::now() + budget, *process_))
+        fail("weston's XWayland did not manage a window");
 }
 
 } // namespace xautomation

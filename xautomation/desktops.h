@@ -10,6 +10,23 @@
 
 namespace xautomation {
 
+// Waits until a window manager or compositor manages windows on the display,
+// which is when it is ready for the program's: maps a small probe window and
+// returns once the manager has taken it (put WM_STATE on it, or a frame around
+// it), then destroys the probe. Naming itself on the root is not enough: some
+// managers name themselves before they manage, and a window mapped in that
+// gap is never managed. Whenever the manager changes the root's properties
+// while the probe is not yet taken, the probe is mapped again, since a map
+// that came in the gap may have been lost. False when the deadline passes or
+// `manager` ends first, or the display cannot be opened.
+bool waitUntilManaging(const std::string &displayName, Clock::time_point deadline,
+                       ChildProcess &manager);
+
+// Whether some client manages the screen now: holds the root's substructure
+// redirection, which only a window manager does. False too when the display
+// cannot be opened.
+bool someoneManages(const std::string &displayName);
+
 // A server process that the tests run beside the program, with a private home
 // directory of its own; stopped and cleaned up at the end.
 class BackgroundService {
@@ -36,17 +53,22 @@ class BackgroundService {
 // every window into a frame of its own with a title bar.
 class Openbox : public BackgroundService {
   public:
+    // Whose font caches openbox reads: the machine's, or caches of its own
+    // that start empty, as on a fresh machine, so that it builds them first.
+    enum class FontCaches { Machines, ColdPrivate };
+
     // Waits until openbox manages the screen; throws std::runtime_error, with
     // its log, when it does not within the budget.
-    Openbox(const std::string &displayName, XClient &x, milliseconds budget);
+    Openbox(const std::string &displayName, milliseconds budget,
+            FontCaches caches = FontCaches::Machines);
 };
 
 // A headless Wayland compositor, weston, with XWayland, as on today's Wayland
 // desktops. Its runtime directory and home are private to it.
 class WestonWithXwayland : public BackgroundService {
   public:
-    // Waits until weston serves an X display; throws std::runtime_error, with
-    // its log, when it does not within the budget.
+    // Waits until weston serves an X display and manages its windows; throws
+    // std::runtime_error, with its log, when it does not within the budget.
     explicit WestonWithXwayland(milliseconds budget);
 
     // The X display that XWayland serves, for DISPLAY or -display.
