@@ -212,7 +212,8 @@ TEST(OpenboxWithColdFontCaches, ManagesTheProgramsWindowFromItsFirstMap)
         xautomation::startProgram({THREEPOINTS_BINARY, {}, server.displayName(), {}});
     const auto window = xautomation::waitForProgramWindow(x, *program, kBudget);
     const auto ancestor = x.topLevelAncestor(window);
-    ASSERT_TRUE(ancestor && *ancestor != window) << "the window was not put into a frame";
+    ASSERT_TRUE(ancestor && *ancestor != window) << "the window was not put into a frame:\n"
+                                                 << openbox.log();
 }
 
 } // namespace
