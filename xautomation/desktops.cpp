@@ -1,5 +1,6 @@
 #include "desktops.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <stdexcept>
@@ -43,6 +44,10 @@ bool taken(Display *display, Window window)
         XFree(children);
     return parent != root;
 }
+
+// How long a manager that has not taken the probe may stay silent before the
+// probe is mapped again.
+constexpr milliseconds kQuietSpell(250);
 
 struct DisplayCloser {
     void operator()(Display *display) const { XCloseDisplay(display); }
@@ -94,6 +99,7 @@ bool waitUntilManaging(const std::string &displayName, Clock::time_point deadlin
     XSync(display, False);
 
     bool managed = false;
+    bool quiet = false;
     while (!(managed = taken(display, probe))) {
         bool rootChanged = false;
         while (XPending(display) > 0) {
@@ -102,20 +108,23 @@ bool waitUntilManaging(const std::string &displayName, Clock::time_point deadlin
             rootChanged =
                 rootChanged || (event.type == PropertyNotify && event.xany.window == root);
         }
-        if (rootChanged) {
+        if (rootChanged || quiet) {
             // A map that came while the manager was starting may have been
-            // lost; mapping again asks it anew (and does nothing to a window
-            // that is mapped).
+            // lost, or left unhandled in the manager's own queue of events
+            // (openbox's, until another event wakes it): mapping again asks
+            // it anew, and does nothing to a window that is mapped.
             XMapWindow(display, probe);
             XSync(display, False);
+            quiet = false;
             continue;
         }
         const auto now = Clock::now();
         if (now >= deadline || interrupted() != 0 || !manager.running())
             break;
         pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {manager.exitNotice(), POLLIN, 0}};
-        const auto left = std::chrono::duration_cast<milliseconds>(deadline - now).count() + 1;
-        poll(fds, manager.exitNotice() >= 0 ? 2 : 1, static_cast<int>(left));
+        const auto wait = std::min(deadline, now + kQuietSpell);
+        const auto left = std::chrono::duration_cast<milliseconds>(wait - now).count() + 1;
+        quiet = poll(fds, manager.exitNotice() >= 0 ? 2 : 1, static_cast<int>(left)) == 0;
     }
     XDestroyWindow(display, probe);
     XSync(display, False);

@@ -15,10 +15,11 @@ namespace xautomation {
 // returns once the manager has taken it (put WM_STATE on it, or a frame around
 // it), then destroys the probe. Naming itself on the root is not enough: some
 // managers name themselves before they manage, and a window mapped in that
-// gap is never managed. Whenever the manager changes the root's properties
-// while the probe is not yet taken, the probe is mapped again, since a map
-// that came in the gap may have been lost. False when the deadline passes or
-// `manager` ends first, or the display cannot be opened.
+// gap is never managed. Whenever the manager changes the root's properties,
+// or stays silent for a moment, while the probe is not yet taken, the probe
+// is mapped again, since a map that came in the gap may have been lost or
+// left unhandled. False when the deadline passes or `manager` ends first, or
+// the display cannot be opened.
 bool waitUntilManaging(const std::string &displayName, Clock::time_point deadline,
                        ChildProcess &manager);
 
