@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 
@@ -79,6 +81,13 @@ class ScratchTree {
     fs::path root_ = xautomation::makeTemporaryDirectory("threepoints-docs");
 };
 
+bool runsGit(const docs::DocCommand &row)
+{
+    const std::regex git(R"((^|[^a-z-])git )");
+    return std::regex_search(row.command, git) ||
+           (row.before != nullptr && std::regex_search(row.before, git));
+}
+
 // The two copies' commands run side by side, each copy's in the docs' order.
 class DocsCommandsIn : public ::testing::TestWithParam<Copy> {};
 
@@ -91,6 +100,12 @@ TEST_P(DocsCommandsIn, RunAsWritten)
         if (row.kind == Kind::Ci || row.copy != GetParam())
             continue;
         SCOPED_TRACE(std::string(row.file) + ": " + row.command);
+        // A tree from an archive, on a machine without git: what runs git
+        // cannot run as written there, and says so.
+        if (runsGit(row) && xautomation::findOnPath("git").empty()) {
+            std::cout << "not run, git is not installed: " << row.command << "\n";
+            continue;
+        }
         if (row.kind == Kind::Window) {
             xautomation::ChildProcess program(scratch.shell(row.command, server.displayName()));
             const auto first = xautomation::waitForFirstPicture(x, program, kCommandBudget);

@@ -6,6 +6,7 @@
 #include "program_fixture.h"
 #include "xautomation/proc.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include <csignal>

@@ -1,10 +1,13 @@
 // The commands a person types, as a person types them: every script answers
 // -h and --help with what it does and its options before doing any work, and
-// refuses a wrong command line with what is wrong and its usage.
+// refuses a wrong command line with what is wrong and its usage. And the
+// time that the scripts give what they build (SOURCE_DATE_EPOCH) is the
+// commit's, or without git the newest release's, or the one given.
 #include "cases.h"
 #include "program_fixture.h"
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 #include <regex>
 #include <set>
@@ -80,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScriptCall{{"BuildWeb"}, "build-web", {}, ""},
                       ScriptCall{{"BuildWindows"}, "build-windows", {}, ""},
                       ScriptCall{{"Fuzz"}, "fuzz", {"--vectors", "5"}, ""},
+                      ScriptCall{{"FreshRoot"}, "fresh-root", {"trixie"}, ""},
                       ScriptCall{{"Icons"}, "icons", {}, ""}, ScriptCall{{"Lint"}, "lint", {}, ""},
                       // Not handed to the program, which would open its window.
                       ScriptCall{{"Run"}, "run", {"-gldebug"}, ""},
@@ -124,6 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "--vectors takes a whole number"},
         ScriptCall{{"FuzzVectorsWithoutValue"}, "fuzz", {"--vectors"}, "--vectors needs a value"},
         ScriptCall{{"FuzzUnknownOption"}, "fuzz", {"--fast"}, "unknown argument '--fast'"},
+        ScriptCall{{"FreshRootWithoutRelease"}, "fresh-root", {}, "which release? bookworm or trixie"},
+        ScriptCall{{"FreshRootUnknownRelease"},
+                   "fresh-root",
+                   {"sid"},
+                   "unknown release 'sid' (bookworm or trixie)"},
+        ScriptCall{{"FreshRootBaseWithoutValue"}, "fresh-root", {"trixie", "--base"}, "--base needs a value"},
         ScriptCall{{"LintArgument"}, "lint", {"src"}, "takes no arguments"},
         ScriptCall{{"SetupUnknownRole"}, "setup", {"--test", "--gpu"}, "unknown role '--gpu'"},
         ScriptCall{{"SnapshotWithoutFile"}, "snapshot", {}, "needs the PNG to write"},
@@ -183,5 +193,51 @@ TEST(ScriptsHelp, NamesEveryOptionTheScriptTakes)
                 << "scripts/" << script << " --help does not name " << option;
     }
 }
+
+// SOURCE_DATE_EPOCH as the scripts set it, in a copy of the scripts whose
+// newest release is dated 2001-09-09: the commit's time in a clone, that
+// date's midnight (UTC) in a tree without git, and one given is kept.
+struct EpochCase : cases::Row {
+    bool clone;         // committed, at 2009-02-13 23:31:30 UTC
+    const char *given;  // SOURCE_DATE_EPOCH in the environment, or null
+    const char *epoch;  // what the scripts export
+};
+
+class SourceDateEpoch : public ::testing::TestWithParam<EpochCase> {};
+
+TEST_P(SourceDateEpoch, IsTheCommitsTheReleasesOrTheOneGiven)
+{
+    const auto &row = GetParam();
+    if (row.clone && xautomation::findOnPath("git").empty())
+        GTEST_SKIP() << "git is not installed (a tree from an archive has no clone)";
+    const auto tree = xautomation::makeTemporaryDirectory("threepoints-epoch");
+    std::filesystem::copy(sourceDir() / "scripts", tree / "scripts",
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(tree / "CHANGELOG.md") << "# Changelog\n\n## 1.1.0 - 2001-09-09\n\n- Newer.\n\n"
+                                            "## 1.0.0 - 2000-01-01\n\n- First.\n";
+    std::string command = "cd '" + tree.string() + "' && ";
+    if (row.clone)
+        command += "git init -q && git add -A && GIT_COMMITTER_DATE='@1234567890 +0000' "
+                   "git -c user.name=epoch -c user.email=epoch@localhost commit -qm copy && ";
+    command += "source scripts/lib/common.sh && printenv SOURCE_DATE_EPOCH";
+    xautomation::ChildProcess::Options options;
+    options.argv = {"/bin/bash", "-c", command};
+    options.environment = {"HOME=" + tree.string()};
+    if (const char *path = std::getenv("PATH"))
+        options.environment.push_back(std::string("PATH=") + path);
+    if (row.given != nullptr)
+        options.environment.push_back(std::string("SOURCE_DATE_EPOCH=") + row.given);
+    const auto result = xautomation::runToEnd(options, kHelpBudget);
+    std::filesystem::remove_all(tree);
+    EXPECT_TRUE(result.status.exitedWith(0)) << result.status.describe() << "\n" << result.error;
+    EXPECT_EQ(result.output, std::string(row.epoch) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tree, SourceDateEpoch,
+                         ::testing::Values(EpochCase{{"Clone"}, true, nullptr, "1234567890"},
+                                           EpochCase{{"WithoutGit"}, false, nullptr, "999993600"},
+                                           EpochCase{{"CloneGiven"}, true, "42", "42"},
+                                           EpochCase{{"WithoutGitGiven"}, false, "42", "42"}),
+                         cases::RowName());
 
 } // namespace

@@ -11,10 +11,20 @@ jobs=$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2) # t
 
 # The packages' times are the commit's, so that a commit builds to the same
 # bytes anywhere (docs/packaging.md); a SOURCE_DATE_EPOCH given is kept.
-# Without git (a tarball), the tools' own behaviour: the clock.
-if [[ -z ${SOURCE_DATE_EPOCH:-} && -e $repo_root/.git ]] &&
-    SOURCE_DATE_EPOCH=$(git -C "$repo_root" log -1 --format=%ct 2>/dev/null); then
-    export SOURCE_DATE_EPOCH
+# Without git (a tarball), the date of the newest release in CHANGELOG.md, at
+# midnight UTC, as Debian's tools take a package's time from its changelog.
+if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+    if [[ -e $repo_root/.git ]] && command -v git >/dev/null 2>&1 &&
+        SOURCE_DATE_EPOCH=$(git -C "$repo_root" log -1 --format=%ct 2>/dev/null) &&
+        [[ -n $SOURCE_DATE_EPOCH ]]; then
+        export SOURCE_DATE_EPOCH
+    elif release_date=$(sed -n 's/^## [^ ]* - \([0-9]\{4\}-[0-9]\{2\}-[0-9]\{2\}\)$/\1/p' \
+        "$repo_root/CHANGELOG.md" 2>/dev/null | head -n 1) && [[ -n $release_date ]] &&
+        SOURCE_DATE_EPOCH=$(date -u -d "$release_date" +%s 2>/dev/null); then
+        export SOURCE_DATE_EPOCH
+    else
+        unset SOURCE_DATE_EPOCH
+    fi
 fi
 
 # One build tree a purpose, so that no script's options stay behind in
