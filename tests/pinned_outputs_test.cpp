@@ -1,11 +1,15 @@
-// The outside tools whose exact output other tests pin are at the versions
-// recorded in tests/pinned_outputs.md: on a new distribution release this
-// says which of them moved, before their tests fail one by one.
+// The outside tools whose exact output other tests pin, against the versions
+// recorded for each Debian release in tests/pinned_outputs.md: where one has
+// moved on this machine's release (or the release has no versions recorded),
+// this says which and which tests to check, and leaves the judgement to those
+// tests, so that a release whose checks pass does not fail for a number.
 #include "program_fixture.h"
 #include "xautomation/child_process.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -69,28 +73,77 @@ std::string installedVersion(const std::string &package)
     return result.status.exitedWith(0) ? result.output : "";
 }
 
-TEST(PinnedOutputs, ToolsAreAtTheRecordedVersions)
+// This machine's release as the table's columns name it: "Debian 12", from
+// /etc/os-release; empty where it has no version number (testing, sid).
+std::string thisRelease()
+{
+    std::ifstream in("/etc/os-release");
+    std::string id;
+    std::string version;
+    for (std::string line; std::getline(in, line);) {
+        const auto equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        std::string value = line.substr(equals + 1);
+        value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+        if (line.rfind("ID=", 0) == 0)
+            id = value;
+        else if (line.rfind("VERSION_ID=", 0) == 0)
+            version = value;
+    }
+    if (id != "debian" || version.empty())
+        return "";
+    return "Debian " + version;
+}
+
+TEST(PinnedOutputs, ToolsAreAtTheRecordedVersionsOrSayWhichMoved)
 {
     const auto table = sourceDir() / "tests/pinned_outputs.md";
     std::ifstream in(table);
     ASSERT_TRUE(in) << "cannot read " << table;
-    // | package | version | what is pinned | checked by |, after the heading
-    // and its underline
+    const std::string release = thisRelease();
+    // | package | Debian 12 | Debian 13 | ... | what is pinned | checked by |:
+    // the heading names the releases' columns, the underline follows.
+    std::vector<std::string> heading;
+    size_t column = 0; // this release's column, when it has one
     int rows = 0;
+    std::vector<std::string> moved;
     for (std::string line; std::getline(in, line);) {
         const auto row = cells(line);
-        if (row.size() != 4 || row[1] == "version" || row[1].rfind("---", 0) == 0)
+        if (row.empty() || row[0].rfind("---", 0) == 0)
             continue;
+        if (heading.empty()) {
+            heading = row;
+            const auto found = std::find(heading.begin(), heading.end(), release);
+            if (!release.empty() && found != heading.end())
+                column = static_cast<size_t>(found - heading.begin());
+            continue;
+        }
+        ASSERT_EQ(row.size(), heading.size()) << "a row of " << table << " lacks cells: " << line;
         ++rows;
         const std::string &package = row[0];
         const std::string installed = installedVersion(package);
         EXPECT_NE(installed, "") << package << " is not installed";
-        if (!installed.empty()) {
-            EXPECT_EQ(upstreamVersion(installed), row[1])
-                << package << " moved: check " << row[3] << ", then update " << table;
-        }
+        if (installed.empty())
+            continue;
+        const std::string version = upstreamVersion(installed);
+        if (column == 0 || row[column] != version)
+            moved.push_back(package + " " + version +
+                            (column == 0 ? "" : " (recorded: " + row[column] + ")") +
+                            ": check " + row.back());
     }
+    EXPECT_GE(heading.size(), 5U) << "the table in " << table << " has lost its releases";
     EXPECT_GE(rows, 6) << "the table in " << table << " has lost its rows";
+    if (!moved.empty()) {
+        std::cout << (column == 0 ? "no versions are recorded for this release ("
+                                  : "moved from what is recorded for ")
+                  << (release.empty() ? "not a numbered Debian release" : release)
+                  << (column == 0 ? ")" : "") << " in " << table.string()
+                  << "; the tests named judge them, and where they pass, record the version:\n";
+        for (const auto &line : moved)
+            std::cout << "  " << line << "\n";
+        RecordProperty("moved", static_cast<int>(moved.size()));
+    }
 }
 
 TEST(PinnedOutputs, UpstreamVersionDropsDebiansParts)
