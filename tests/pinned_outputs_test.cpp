@@ -129,8 +129,8 @@ TEST(PinnedOutputs, ToolsAreAtTheRecordedVersionsOrSayWhichMoved)
         const std::string version = upstreamVersion(installed);
         if (column == 0 || row[column] != version)
             moved.push_back(package + " " + version +
-                            (column == 0 ? "" : " (recorded: " + row[column] + ")") +
-                            ": check " + row.back());
+                            (column == 0 ? "" : " (recorded: " + row[column] + ")") + ": check " +
+                            row.back());
     }
     EXPECT_GE(heading.size(), 5U) << "the table in " << table << " has lost its releases";
     EXPECT_GE(rows, 6) << "the table in " << table << " has lost its rows";

@@ -128,12 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "--vectors takes a whole number"},
         ScriptCall{{"FuzzVectorsWithoutValue"}, "fuzz", {"--vectors"}, "--vectors needs a value"},
         ScriptCall{{"FuzzUnknownOption"}, "fuzz", {"--fast"}, "unknown argument '--fast'"},
-        ScriptCall{{"FreshRootWithoutRelease"}, "fresh-root", {}, "which release? bookworm or trixie"},
+        ScriptCall{
+            {"FreshRootWithoutRelease"}, "fresh-root", {}, "which release? bookworm or trixie"},
         ScriptCall{{"FreshRootUnknownRelease"},
                    "fresh-root",
                    {"sid"},
                    "unknown release 'sid' (bookworm or trixie)"},
-        ScriptCall{{"FreshRootBaseWithoutValue"}, "fresh-root", {"trixie", "--base"}, "--base needs a value"},
+        ScriptCall{{"FreshRootBaseWithoutValue"},
+                   "fresh-root",
+                   {"trixie", "--base"},
+                   "--base needs a value"},
         ScriptCall{{"LintArgument"}, "lint", {"src"}, "takes no arguments"},
         ScriptCall{{"SetupUnknownRole"}, "setup", {"--test", "--gpu"}, "unknown role '--gpu'"},
         ScriptCall{{"SnapshotWithoutFile"}, "snapshot", {}, "needs the PNG to write"},
@@ -198,9 +202,9 @@ TEST(ScriptsHelp, NamesEveryOptionTheScriptTakes)
 // newest release is dated 2001-09-09: the commit's time in a clone, that
 // date's midnight (UTC) in a tree without git, and one given is kept.
 struct EpochCase : cases::Row {
-    bool clone;         // committed, at 2009-02-13 23:31:30 UTC
-    const char *given;  // SOURCE_DATE_EPOCH in the environment, or null
-    const char *epoch;  // what the scripts export
+    bool clone;        // committed, at 2009-02-13 23:31:30 UTC
+    const char *given; // SOURCE_DATE_EPOCH in the environment, or null
+    const char *epoch; // what the scripts export
 };
 
 class SourceDateEpoch : public ::testing::TestWithParam<EpochCase> {};

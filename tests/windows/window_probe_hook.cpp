@@ -55,8 +55,9 @@ void drawClassIconOf(HWND window, probe::SharedIcon &icon)
 
 } // namespace
 
-extern "C" __declspec(dllexport) LRESULT CALLBACK
-    drawClassIcon(int code, WPARAM removed, LPARAM message)
+extern "C" {
+
+__declspec(dllexport) LRESULT CALLBACK drawClassIcon(int code, WPARAM removed, LPARAM message)
 {
     const auto *posted = reinterpret_cast<const MSG *>(message);
     HANDLE drawn = OpenEventA(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, probe::kIconDrawnName);
@@ -77,3 +78,5 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
         CloseHandle(drawn);
     return CallNextHookEx(nullptr, code, removed, message);
 }
+
+} // extern "C"
