@@ -113,7 +113,7 @@ const std::vector<std::string> kOddProgramNames = {
 
 // Without a network and a /tmp of the run's own, only the names that can
 // reach nothing but the run's own server.
-std::vector<std::string> reachable(std::vector<std::string> names, bool isolated)
+std::vector<std::string> reachable(const std::vector<std::string> &names, bool isolated)
 {
     if (isolated)
         return names;

@@ -8,7 +8,7 @@ namespace {
 
 using threepoints::PixelPosition;
 
-void expectCentres(int width, int height, std::array<PixelPosition, 3> expected)
+void expectCentres(int width, int height, const std::array<PixelPosition, 3> &expected)
 {
     const auto centres = threepoints::pointCentres(width, height);
     for (size_t i = 0; i < expected.size(); ++i) {

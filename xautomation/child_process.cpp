@@ -44,7 +44,9 @@ int stagedCopy(int fd)
 std::vector<char *> cStrings(std::vector<std::string> &strings)
 {
     std::vector<char *> pointers(strings.size() + 1, nullptr); // argv ends in a null
+    // Not const: a const string's data() is const char *, which exec does not take.
     std::transform(strings.begin(), strings.end(), pointers.begin(),
+                   // cppcheck-suppress constParameterReference
                    [](std::string &s) { return s.data(); });
     return pointers;
 }
@@ -155,6 +157,8 @@ ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
     environment.push_back(std::string(kMarkVariable) + "=" + mark_);
     std::vector<char *> argvPointers = cStrings(argv);
     std::vector<char *> environmentPointers = cStrings(environment);
+    // Read by the child on Linux, below; cppcheck checks without __linux__.
+    // cppcheck-suppress unreadVariable
     const pid_t parent = getpid();
 
     startedAt_ = Clock::now();
@@ -266,10 +270,11 @@ std::vector<pid_t> ChildProcess::markedProcesses() const
 {
     std::vector<pid_t> processes =
         processesWithEnvironment(std::string(kMarkVariable) + "=" + mark_);
+    // The list grows as it is walked, so that the children of children are found.
     for (size_t i = 0; i < processes.size(); ++i)
         for (const pid_t child : childrenOf(processes[i]))
             if (std::find(processes.begin(), processes.end(), child) == processes.end())
-                processes.push_back(child);
+                processes.push_back(child); // cppcheck-suppress useStlAlgorithm
     return processes;
 }
 

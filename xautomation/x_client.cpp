@@ -22,6 +22,8 @@ namespace {
 // error handlers are process-wide and get no pointer of the caller's.
 int lastXError = Success; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
+// Xlib's handler type, whose event is not const.
+// cppcheck-suppress constParameterCallback
 int recordXError(Display * /*display*/, XErrorEvent *event)
 {
     lastXError = event->error_code;
