@@ -10,6 +10,7 @@
 #include <cctype>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -127,10 +128,14 @@ TEST(PinnedOutputs, ToolsAreAtTheRecordedVersionsOrSayWhichMoved)
         if (installed.empty())
             continue;
         const std::string version = upstreamVersion(installed);
-        if (column == 0 || row[column] != version)
-            moved.push_back(package + " " + version +
-                            (column == 0 ? "" : " (recorded: " + row[column] + ")") + ": check " +
-                            row.back());
+        if (column != 0 && row[column] == version)
+            continue;
+        std::ostringstream said;
+        said << package << " " << version;
+        if (column != 0)
+            said << " (recorded: " << row[column] << ")";
+        said << ": check " << row.back();
+        moved.push_back(said.str());
     }
     EXPECT_GE(heading.size(), 5U) << "the table in " << table << " has lost its releases";
     EXPECT_GE(rows, 6) << "the table in " << table << " has lost its rows";
