@@ -5,7 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -16,8 +24,7 @@
 namespace {
 
 // The program's manifest as Windows finds it: the resource of type 24
-// (RT_MANIFEST) named 1, which Windows reads when it makes the process,
-// without its comments.
+// (RT_MANIFEST) named 1, which Windows reads when it makes the process.
 std::string manifest()
 {
     const auto exe = (unpackedZip() / "threepoints.exe").string();
@@ -32,45 +39,118 @@ std::string manifest()
     if (!extracted.status.exitedWith(0))
         throw std::runtime_error("wrestool --extract " + extracted.status.describe() + ": " +
                                  extracted.error);
-    return std::regex_replace(extracted.output, std::regex(R"(<!--[\s\S]*?-->)"), "");
+    return extracted.output;
 }
 
-// What a manifest says: the text of the element that holds it (an empty
-// pattern: the element must be there), and the element's path from the root,
-// each step with the namespace it must be in, which the outermost element
-// that states one gives to those within it.
-struct ManifestEntry : cases::Row {
-    std::vector<std::pair<std::string, std::string>> path; // element, namespace ("": inherited)
-    std::string attributes; // a pattern for what follows the element's name and namespace
+// libxml2's objects, each freed by its own function.
+template <typename T, void (*destroy)(T *)> struct Freeing {
+    void operator()(T *object) const { destroy(object); }
+};
+using Document = std::unique_ptr<xmlDoc, Freeing<xmlDoc, xmlFreeDoc>>;
+using XPathContext =
+    std::unique_ptr<xmlXPathContext, Freeing<xmlXPathContext, xmlXPathFreeContext>>;
+using XPathResult = std::unique_ptr<xmlXPathObject, Freeing<xmlXPathObject, xmlXPathFreeObject>>;
+
+std::string text(const xmlChar *characters)
+{
+    return characters == nullptr ? "" : reinterpret_cast<const char *>(characters);
+}
+
+// What libxml2 hands over to be freed with xmlFree.
+std::string taken(xmlChar *characters)
+{
+    std::string result = text(characters);
+    xmlFree(characters);
+    return result;
+}
+
+// What an element of the manifest says: its attributes (namespace
+// declarations are not attributes), its text, and whether it holds other
+// elements.
+struct Element {
+    std::map<std::string, std::string> attributes;
     std::string text;
+    bool holdsElements = false;
+
+    bool operator==(const Element &other) const
+    {
+        return attributes == other.attributes && text == other.text &&
+               holdsElements == other.holdsElements;
+    }
+    friend std::ostream &operator<<(std::ostream &out, const Element &element)
+    {
+        out << ::testing::PrintToString(element.attributes) << " text '" << element.text << "'";
+        return element.holdsElements ? out << " and elements" : out;
+    }
+};
+
+Element read(xmlNode *node)
+{
+    Element element;
+    for (xmlAttr *attribute = node->properties; attribute != nullptr; attribute = attribute->next)
+        element.attributes[text(attribute->name)] =
+            taken(xmlNodeListGetString(node->doc, attribute->children, 1));
+    element.text = taken(xmlNodeGetContent(node));
+    for (xmlNode *child = node->children; child != nullptr; child = child->next)
+        element.holdsElements = element.holdsElements || child->type == XML_ELEMENT_NODE;
+    return element;
+}
+
+// An entry of the manifest: the element that holds it, by its path from the
+// root, each step in the namespace it must be in ("" for its parent's, as an
+// element without a namespace of its own is in its parent's); and what the
+// element says, all of it.
+struct ManifestEntry : cases::Row {
+    std::vector<std::pair<std::string, std::string>> path; // element, namespace
+    Element says;
 };
 
 class WindowsManifest : public ::testing::TestWithParam<ManifestEntry> {};
 
+// Read as Windows reads it, by an XML parser: version 1.0 in UTF-8, standing
+// alone, with exactly one element at the entry's path that says what the
+// entry says.
 TEST_P(WindowsManifest, SaysIt)
 {
     const auto &entry = GetParam();
-    // Each step opens the element (with its namespace when one is given),
-    // after anything that comes before it within its parent.
-    std::string pattern = R"(^\s*<\?xml version="1\.0" encoding="UTF-8" standalone="yes"\?>\s*)";
-    for (size_t step = 0; step < entry.path.size(); ++step) {
-        const auto &[element, ns] = entry.path[step];
-        if (step > 0)
-            pattern += "(?:(?!</" + entry.path[step - 1].first + ">)[\\s\\S])*?";
-        pattern += "<" + element + (ns.empty() ? "" : " xmlns=\"" + ns + "\"");
-        if (step + 1 < entry.path.size())
-            pattern += R"((\s[^>]*)?>)";
+    const std::string xml = manifest();
+    const Document document(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "manifest",
+                                          nullptr, XML_PARSE_NONET));
+    ASSERT_NE(document, nullptr) << "not well-formed XML:\n" << xml;
+    EXPECT_EQ(text(document->version), "1.0");
+    EXPECT_EQ(text(document->encoding), "UTF-8");
+    EXPECT_EQ(document->standalone, 1) << "not standalone=\"yes\"";
+
+    // The path in XPath, with a prefix for each namespace.
+    const XPathContext context(xmlXPathNewContext(document.get()));
+    ASSERT_NE(context, nullptr);
+    std::string path, ns;
+    std::map<std::string, std::string> prefixes;
+    for (const auto &[element, stated] : entry.path) {
+        ns = stated.empty() ? ns : stated;
+        if (prefixes.count(ns) == 0) {
+            prefixes[ns] = "n" + std::to_string(prefixes.size());
+            xmlXPathRegisterNs(context.get(),
+                               reinterpret_cast<const xmlChar *>(prefixes[ns].c_str()),
+                               reinterpret_cast<const xmlChar *>(ns.c_str()));
+        }
+        path += "/" + prefixes[ns] + ":" + element;
     }
-    pattern += entry.attributes;
-    if (!entry.text.empty())
-        pattern += ">" + entry.text + "</" + entry.path.back().first + ">";
-    const std::string text = manifest();
-    EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << pattern << "\nin\n" << text;
+    const XPathResult found(
+        xmlXPathEvalExpression(reinterpret_cast<const xmlChar *>(path.c_str()), context.get()));
+    ASSERT_NE(found, nullptr) << path;
+    std::vector<Element> elements;
+    for (int i = 0; found->nodesetval != nullptr && i < found->nodesetval->nodeNr; ++i)
+        elements.push_back(read(found->nodesetval->nodeTab[i]));
+    EXPECT_EQ(std::count(elements.begin(), elements.end(), entry.says), 1)
+        << "expected " << entry.says << " at " << path << " (" << ::testing::PrintToString(prefixes)
+        << "), found " << ::testing::PrintToString(elements) << "\nin\n"
+        << xml;
 }
 
-const std::string kAsmV1 = "urn:schemas-microsoft-com:asm.v1";
-const std::string kAsmV3 = "urn:schemas-microsoft-com:asm.v3";
-const std::string kCompatibility = "urn:schemas-microsoft-com:compatibility.v1";
+constexpr const char *kAsmV1 = "urn:schemas-microsoft-com:asm.v1";
+constexpr const char *kAsmV3 = "urn:schemas-microsoft-com:asm.v3";
+constexpr const char *kCompatibility = "urn:schemas-microsoft-com:compatibility.v1";
 
 ManifestEntry supportedOs(const char *name, const char *id)
 {
@@ -79,8 +159,7 @@ ManifestEntry supportedOs(const char *name, const char *id)
              {"compatibility", kCompatibility},
              {"application", ""},
              {"supportedOS", ""}},
-            std::string(R"(\s+Id="\{)") + id + R"(\}"\s*/>)",
-            ""};
+            {{{"Id", std::string("{") + id + "}"}}, "", false}};
 }
 
 ManifestEntry windowsSetting(const char *name, const std::string &element, const std::string &ns,
@@ -88,8 +167,7 @@ ManifestEntry windowsSetting(const char *name, const std::string &element, const
 {
     return {{name},
             {{"assembly", kAsmV1}, {"application", kAsmV3}, {"windowsSettings", ""}, {element, ns}},
-            R"(\s*)",
-            value};
+            {{}, value, false}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,10 +176,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Its own name and version, for the 64-bit processor.
         ManifestEntry{{"Identity"},
                       {{"assembly", kAsmV1}, {"assemblyIdentity", ""}},
-                      R"(\s+type="win32"\s+name="org\.example\.threepoints"\s+version=")" +
-                          std::regex_replace(THREEPOINTS_VERSION, std::regex("\\."), "\\.") +
-                          R"(\.0"\s+processorArchitecture="amd64"\s*/>)",
-                      ""},
+                      {{{"type", "win32"},
+                        {"name", "org.example.threepoints"},
+                        {"version", THREEPOINTS_VERSION ".0"},
+                        {"processorArchitecture", "amd64"}},
+                       "",
+                       false}},
         // The invoker's rights: User Account Control asks for nothing.
         ManifestEntry{{"AsInvoker"},
                       {{"assembly", kAsmV1},
@@ -109,8 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"security", ""},
                        {"requestedPrivileges", ""},
                        {"requestedExecutionLevel", ""}},
-                      R"(\s+level="asInvoker"\s+uiAccess="false"\s*/>)",
-                      ""},
+                      {{{"level", "asInvoker"}, {"uiAccess", "false"}}, "", false}},
         supportedOs("Windows7", "35138b9a-5d96-4fbd-8e2d-a2440225f93a"),
         supportedOs("Windows8", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38"),
         supportedOs("Windows81", "1f676c76-80e1-4239-95bb-83d0f6d0da78"),
@@ -127,10 +206,14 @@ INSTANTIATE_TEST_SUITE_P(
                        {"dependency", ""},
                        {"dependentAssembly", ""},
                        {"assemblyIdentity", ""}},
-                      R"(\s+type="win32"\s+name="Microsoft\.Windows\.Common-Controls")"
-                      R"(\s+version="6\.0\.0\.0"\s+processorArchitecture="\*")"
-                      R"(\s+publicKeyToken="6595b64144ccf1df"\s+language="\*"\s*/>)",
-                      ""}),
+                      {{{"type", "win32"},
+                        {"name", "Microsoft.Windows.Common-Controls"},
+                        {"version", "6.0.0.0"},
+                        {"processorArchitecture", "*"},
+                        {"publicKeyToken", "6595b64144ccf1df"},
+                        {"language", "*"}},
+                       "",
+                       false}}),
     cases::RowName());
 
 // The manifest as Windows itself reads it into the activation context that
