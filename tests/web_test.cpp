@@ -17,13 +17,14 @@
 #include "xautomation/program.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,56 +75,58 @@ bool expectedConsoleMessage(const std::string &level, const std::string &text)
             text.find("GPU stall due to ReadPixels") != std::string::npos);
 }
 
+// A size the driver reports, as "WxH" ("" when it reports none), in its own
+// numbers: "640x480", or "640.5x480" for a size that is not whole.
+std::string sizeOf(const nlohmann::json &size)
+{
+    if (size.is_null())
+        return "";
+    return size.at("width").dump() + "x" + size.at("height").dump();
+}
+
 // What the driver saw on the page.
 struct PageView {
     std::string title;
     std::string text;
     std::string canvas;                                    // its size in CSS pixels, "WxH"
     std::string canvasRole, canvasName, canvasDescription; // to a screen reader
-    std::string zoom;
-    int pageWidth = 0, screenWidth = 0;         // CSS pixels
+    double zoom = 0;
+    long pageWidth = 0, screenWidth = 0;        // CSS pixels
     std::vector<std::string> otherConsoleLines; // "LEVEL TEXT", but those expected
     std::vector<std::string> exceptions;
-    std::string picture;    // "WxH" when written
-    std::string screenshot; // "WxH" when written
-    std::string paintsWhileStill;
+    std::string picture;                 // "WxH" when written
+    std::string screenshot;              // "WxH" when written
+    std::optional<int> paintsWhileStill; // once the window is shown
 };
 
+// Throws nlohmann::json's exceptions when the driver's report is not JSON or
+// lacks what it always holds.
 PageView parseView(const std::string &output)
 {
-    // The lines that the driver writes once, each into its field.
-    static const std::map<std::string, std::string PageView::*> kTexts = {
-        {"title", &PageView::title},
-        {"text", &PageView::text},
-        {"canvas", &PageView::canvas},
-        {"canvas-role", &PageView::canvasRole},
-        {"canvas-name", &PageView::canvasName},
-        {"canvas-description", &PageView::canvasDescription},
-        {"zoom", &PageView::zoom},
-        {"picture", &PageView::picture},
-        {"screenshot", &PageView::screenshot},
-        {"paints-while-still", &PageView::paintsWhileStill}};
-    static const std::map<std::string, int PageView::*> kWidths = {
-        {"page-width", &PageView::pageWidth}, {"screen-width", &PageView::screenWidth}};
+    const auto seen = nlohmann::json::parse(output);
     PageView view;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto space = line.find(' ');
-        const std::string key = line.substr(0, space);
-        const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
-        if (const auto text = kTexts.find(key); text != kTexts.end()) {
-            view.*(text->second) = value;
-        } else if (const auto width = kWidths.find(key); width != kWidths.end()) {
-            view.*(width->second) = static_cast<int>(std::lround(std::stod(value)));
-        } else if (key.rfind("console-", 0) == 0) {
-            std::string level = key.substr(std::string("console-").size());
-            if (!expectedConsoleMessage(level, value))
-                view.otherConsoleLines.push_back(level.append(" ").append(value));
-        } else if (key == "exception") {
-            view.exceptions.push_back(value);
-        }
+    view.title = seen.at("title").get<std::string>();
+    view.text = seen.at("text").get<std::string>();
+    view.canvas = sizeOf(seen.at("canvas"));
+    view.zoom = seen.at("zoom").get<double>();
+    view.pageWidth = std::lround(seen.at("pageWidth").get<double>());
+    view.screenWidth = std::lround(seen.at("screenWidth").get<double>());
+    for (const auto &message : seen.at("console")) {
+        const auto level = message.at("level").get<std::string>();
+        const auto text = message.at("text").get<std::string>();
+        if (!expectedConsoleMessage(level, text))
+            view.otherConsoleLines.push_back(level + " " + text);
     }
+    view.exceptions = seen.at("exceptions").get<std::vector<std::string>>();
+    if (const auto accessibility = seen.find("accessibility"); accessibility != seen.end()) {
+        view.canvasRole = accessibility->at("role").get<std::string>();
+        view.canvasName = accessibility->at("name").get<std::string>();
+        view.canvasDescription = accessibility->at("description").get<std::string>();
+    }
+    view.picture = sizeOf(seen.value("picture", nlohmann::json()));
+    view.screenshot = sizeOf(seen.value("screenshot", nlohmann::json()));
+    if (const auto paints = seen.find("paintsWhileStill"); paints != seen.end())
+        view.paintsWhileStill = paints->get<int>();
     return view;
 }
 
@@ -192,14 +195,19 @@ TEST_P(WebPage, ShowsWhatTheWindowShows)
     const xautomation::Completed run = drive(page, directory_);
     ASSERT_TRUE(run.status.exitedWith(0)) << "the driver " << run.status.describe() << ":\n"
                                           << run.error << run.output;
-    const PageView view = parseView(run.output);
     const std::string seen = "\nwhat the driver saw:\n" + run.output;
+    PageView view;
+    try {
+        view = parseView(run.output);
+    } catch (const nlohmann::json::exception &error) {
+        FAIL() << "the driver's report: " << error.what() << seen;
+    }
 
     EXPECT_TRUE(view.exceptions.empty()) << "uncaught exceptions" << seen;
     EXPECT_TRUE(view.otherConsoleLines.empty()) << "unexpected messages on the console" << seen;
     // Never zoomed out to fit, which would make the picture's pixels
     // unequal: on a narrow screen the page scrolls instead.
-    EXPECT_EQ(view.zoom, "1") << seen;
+    EXPECT_EQ(view.zoom, 1) << seen;
     switch (page.shows) {
     case Shows::noWebGl:
         EXPECT_EQ(view.title, kPageTitle) << seen;
@@ -230,10 +238,11 @@ TEST_P(WebPage, ShowsWhatTheWindowShows)
         << seen;
     // Painted when asked (at the start, after a resize), and then not again
     // while nothing asks; the unasked repaint is seen.
+    ASSERT_TRUE(view.paintsWhileStill.has_value()) << seen;
     if (page.repaintUnasked)
-        EXPECT_NE(view.paintsWhileStill, "0") << seen;
+        EXPECT_GT(*view.paintsWhileStill, 0) << seen;
     else
-        EXPECT_EQ(view.paintsWhileStill, "0") << "paints while nothing asked for one" << seen;
+        EXPECT_EQ(*view.paintsWhileStill, 0) << "paints while nothing asked for one" << seen;
     const int width = page.width != 0 ? page.width : threepoints::kWindowWidth;
     const int height = page.height != 0 ? page.height : threepoints::kWindowHeight;
     ASSERT_EQ(view.picture, sizeText(width, height)) << seen;
@@ -315,18 +324,20 @@ TEST_P(Lighthouse, FindsNothingToMend)
     ASSERT_TRUE(run.status.exitedWith(0)) << "the driver " << run.status.describe() << ":\n"
                                           << run.error << run.output;
 
+    // Scores as JSON writes them: "1", "0.5", "null".
     std::map<std::string, std::string> categories, audits, modes;
-    std::istringstream lines(run.output);
-    for (std::string key, id; lines >> key >> id;) {
-        std::string mode, score;
-        if (key == "lighthouse-category")
-            lines >> categories[id];
-        else if (key == "lighthouse-audit" && lines >> mode >> score) {
-            modes[id] = mode;
-            audits[id] = score;
-        }
-    }
     const std::string seen = "\nwhat Lighthouse said:\n" + run.output;
+    try {
+        const auto verdicts = nlohmann::json::parse(run.output);
+        for (const auto &[id, score] : verdicts.at("categories").items())
+            categories[id] = score.dump();
+        for (const auto &[id, audit] : verdicts.at("audits").items()) {
+            modes[id] = audit.at("mode").get<std::string>();
+            audits[id] = audit.at("score").dump();
+        }
+    } catch (const nlohmann::json::exception &error) {
+        FAIL() << "the driver's report: " << error.what() << seen;
+    }
     EXPECT_EQ(categories, (std::map<std::string, std::string>{
                               {"accessibility", "1"}, {"best-practices", "1"}, {"seo", "1"}}))
         << seen;

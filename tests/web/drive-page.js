@@ -23,35 +23,39 @@
 // showing a change (a resize to its own size), so that the spell's count can
 // be seen to catch it. Once the window is shown, and the driver has done
 // what it was asked, the page's draw calls are counted over a still spell of
-// a second, after 250 ms without any. Each output line is a key and a value:
+// a second, after 250 ms without any. What it saw goes to stdout as one JSON
+// object (texts on one line, sizes in CSS pixels):
 //
-//   title TEXT            the page's title
-//   text TEXT             the page's visible text, on one line
-//   console-LEVEL TEXT    one per message on the page's console, of every level
-//                         (log, info, warning, error, debug, ...); OpenGL's
-//                         errors as errors
-//   exception TEXT        one per uncaught exception
-//   canvas WxH            the canvas's size on the page, in CSS pixels
-//   canvas-role ROLE      the canvas as the accessibility tree has it: its role,
-//   canvas-name TEXT      its name
-//   canvas-description TEXT  and its description
-//   zoom SCALE            the page's zoom (the visual viewport's scale)
-//   page-width W          the page's width in CSS pixels, and the screen's:
-//   screen-width W        wider than the screen, the page scrolls
-//   picture WxH           the picture was written (not when there is no WebGL)
-//   screenshot WxH        the screenshot was written
-//   paints-while-still N  the draw calls in the still spell
+//   title                 the page's title
+//   text                  the page's visible text
+//   console               the messages on the page's console, each as
+//                         {level, text}, of every level (log, info, warning,
+//                         error, debug, ...); OpenGL's errors as errors
+//   exceptions            the text of each uncaught exception
+//   canvas                the canvas's size on the page, {width, height}
+//   zoom                  the page's zoom (the visual viewport's scale)
+//   pageWidth             the page's width, and the screen's: wider than the
+//   screenWidth           screen, the page scrolls
+//   accessibility         the canvas as the accessibility tree has it:
+//                         {role, name, description}
+//   picture               the picture's {width, height}, once written (not
+//                         when there is no WebGL)
+//   screenshot            the screenshot's {width, height}, in device pixels,
+//                         once written
+//   paintsWhileStill      the draw calls in the still spell
 //
-// With --lighthouse, it serves FILE's folder over HTTP instead and runs
-// Lighthouse (COMMAND, its command-line tool) on the page, in a headless
-// Chromium of Lighthouse's own with the same flags, for the categories of
-// accessibility, best practices and SEO; it writes Lighthouse's report to
-// OUT.json and says, a line each:
+// The last four come only once the program has made its window. With
+// --lighthouse, it serves FILE's folder over HTTP instead and runs Lighthouse
+// (COMMAND, its command-line tool) on the page, in a headless Chromium of
+// Lighthouse's own with the same flags, for the categories of accessibility,
+// best practices and SEO; it writes Lighthouse's report to OUT.json and says
+// on stdout, as one JSON object:
 //
-//   lighthouse-category ID SCORE      each category's score, 0 to 1
-//   lighthouse-audit ID MODE SCORE    each of their audits: how it is scored
-//                                     (binary, informative, notApplicable, ...)
-//                                     and its score ("null" when unscored)
+//   categories            each category's score, 0 to 1, by its id
+//   audits                each of their audits by its id, as {mode, score}:
+//                         how it is scored (binary, informative,
+//                         notApplicable, ...) and its score (null when
+//                         unscored)
 //
 // Exits non-zero, saying why on stderr, when the browser cannot be driven or
 // the budget runs out.
@@ -201,15 +205,15 @@ async function runLighthouse(options) {
         const report = JSON.parse(fs.readFileSync(options.report, 'utf8'));
         if (report.runtimeError)
             throw new Error(`Lighthouse could not look at the page: ${report.runtimeError.message}`);
-        const lines = [];
+        const verdicts = {categories: {}, audits: {}};
         for (const [id, category] of Object.entries(report.categories)) {
-            lines.push(`lighthouse-category ${id} ${category.score}`);
+            verdicts.categories[id] = category.score;
             for (const {id: audit} of category.auditRefs) {
                 const {scoreDisplayMode, score} = report.audits[audit];
-                lines.push(`lighthouse-audit ${audit} ${scoreDisplayMode} ${score}`);
+                verdicts.audits[audit] = {mode: scoreDisplayMode, score};
             }
         }
-        process.stdout.write(lines.map(line => line + '\n').join(''));
+        process.stdout.write(JSON.stringify(verdicts) + '\n');
     } finally {
         server.close();
     }
@@ -232,11 +236,11 @@ async function main() {
     }, 2 * options.budget);
 
     try {
-        const lines = [];
+        const seen = {console: [], exceptions: []};
         tab.on('Runtime.exceptionThrown', ({exceptionDetails: details}) => {
-            lines.push(`exception ${oneLine(details.exception ? details.exception.description : details.text)}`);
+            seen.exceptions.push(oneLine(details.exception ? details.exception.description : details.text));
         });
-        const consoleLine = (level, text) => lines.push(`console-${level} ${oneLine(text)}`);
+        const consoleLine = (level, text) => seen.console.push({level, text: oneLine(text)});
         tab.on('Runtime.consoleAPICalled', ({type, args}) => {
             consoleLine(type === 'assert' ? 'error' : type,
                 args.map(a => (a.value !== undefined ? a.value : a.description)).join(' '));
@@ -273,12 +277,12 @@ async function main() {
         const page = await evaluate(`(${waitForPage.toString()})(${JSON.stringify(options.title)}, ${options.budget})`);
         if (!page.shown)
             throw new Error(`the page showed nothing within ${options.budget} ms`);
-        lines.push(`canvas ${page.width}x${page.height}`);
+        seen.canvas = {width: page.width, height: page.height};
         // The screen's width in CSS pixels at a zoom of 1: the visual
         // viewport's at its zoom.
         const screen = await evaluate('({zoom: visualViewport.scale, page: document.documentElement.scrollWidth, ' +
             'screen: visualViewport.width * visualViewport.scale})');
-        lines.push(`zoom ${screen.zoom}`, `page-width ${screen.page}`, `screen-width ${screen.screen}`);
+        Object.assign(seen, {zoom: screen.zoom, pageWidth: screen.page, screenWidth: screen.screen});
         if (page.window) {
             // What a screen reader is told of the canvas.
             const {root} = await tab.ask('DOM.getDocument', {depth: 0});
@@ -286,15 +290,15 @@ async function main() {
             const {nodes} = await tab.ask('Accessibility.getPartialAXTree', {nodeId, fetchRelatives: false});
             const node = nodes.find(n => !n.ignored) || {};
             const value = field => (node[field] ? node[field].value : '');
-            lines.push(`canvas-role ${value('role')}`, `canvas-name ${oneLine(value('name'))}`,
-                `canvas-description ${oneLine(value('description'))}`);
+            seen.accessibility = {role: value('role'), name: oneLine(value('name')),
+                description: oneLine(value('description'))};
             const picture = await evaluate(
                 `(${readCanvas.toString()})(${JSON.stringify(options.size || null)}, ${options.budget})`);
             if (!picture)
                 throw new Error(`the canvas showed no picture within ${options.budget} ms`);
             if (options.pixels) {
                 fs.writeFileSync(options.pixels, Buffer.from(picture.rgb, 'base64'));
-                lines.push(`picture ${picture.width}x${picture.height}`);
+                seen.picture = {width: picture.width, height: picture.height};
             }
             if (options.screenshot) {
                 const box = await evaluate('(() => { const r = document.querySelector("canvas").getBoundingClientRect(); ' +
@@ -302,7 +306,7 @@ async function main() {
                 const shot = await tab.ask('Page.captureScreenshot',
                     {format: 'png', clip: {...box, scale: 1}, captureBeyondViewport: true});
                 fs.writeFileSync(options.screenshot, Buffer.from(shot.data, 'base64'));
-                lines.push(`screenshot ${box.width * options.scale}x${box.height * options.scale}`);
+                seen.screenshot = {width: box.width * options.scale, height: box.height * options.scale};
             }
             if (options.touchDrag) {
                 const box = await evaluate('(() => { const r = document.querySelector("canvas").getBoundingClientRect(); ' +
@@ -316,12 +320,12 @@ async function main() {
             const paints = await evaluate(`(${paintsWhileStill.toString()})(250, 1000, ${options.repaintUnasked}, ${options.budget})`);
             if (paints === null)
                 throw new Error(`the page kept painting: it was never still for 250 ms within ${options.budget} ms`);
-            lines.push(`paints-while-still ${paints}`);
+            seen.paintsWhileStill = paints;
         }
         // Answered after everything that the page logged before it.
-        const seen = await evaluate('({title: document.title, text: document.body ? document.body.innerText : ""})');
-        process.stdout.write(`title ${oneLine(seen.title)}\ntext ${oneLine(seen.text)}\n`);
-        process.stdout.write(lines.map(line => line + '\n').join(''));
+        const shown = await evaluate('({title: document.title, text: document.body ? document.body.innerText : ""})');
+        Object.assign(seen, {title: oneLine(shown.title), text: oneLine(shown.text)});
+        process.stdout.write(JSON.stringify(seen) + '\n');
     } finally {
         clearTimeout(watchdog);
         await tab.close();
