@@ -9,9 +9,13 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -152,50 +156,144 @@ INSTANTIATE_TEST_SUITE_P(
                    "one of --sanitize, --windows and --web at a time"}),
     cases::RowName());
 
-// The options a script's command line takes: the words its case arms and
-// comparisons match.
-std::set<std::string> optionsTaken(const std::filesystem::path &script)
+// The options that a person may try on a script: each word of the form
+// -word or --word (up to an "=") in every script's --help and in the docs'
+// lines that speak of the scripts.
+std::set<std::string> optionWords(const std::string &text)
 {
-    std::set<std::string> options;
-    std::istringstream text(xautomation::readFile(script));
-    std::string line;
-    static const std::regex arm(R"(^\s*(--?[a-z][a-z-]*(\s*\|\s*--?[a-z][a-z-]*)*)\))");
-    static const std::regex compared(R"(== (--[a-z][a-z-]*))");
-    static const std::regex word(R"(--?[a-z][a-z-]*)");
-    while (std::getline(text, line)) {
-        if (line.find_first_not_of(" \t") != std::string::npos &&
-            line[line.find_first_not_of(" \t")] == '#')
-            continue;
-        std::smatch match;
-        if (std::regex_search(line, match, arm)) {
-            const std::string words = match[1];
-            for (std::sregex_iterator it(words.begin(), words.end(), word), end; it != end; ++it)
-                options.insert(it->str());
-        }
-        for (std::sregex_iterator it(line.begin(), line.end(), compared), end; it != end; ++it)
-            options.insert((*it)[1]);
+    static const std::regex word(R"((^|[^A-Za-z0-9_/.-])(--?[a-z][a-z0-9-]*))");
+    std::set<std::string> words;
+    for (std::sregex_iterator it(text.begin(), text.end(), word), end; it != end; ++it)
+        words.insert((*it)[2]);
+    return words;
+}
+
+bool names(const std::string &help, const std::string &option)
+{
+    return std::regex_search(help, std::regex("(^|[^a-z-])" + option + "($|[^a-z-])"));
+}
+
+std::string firstLine(const std::string &text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+std::set<std::string> triedOptions(const std::filesystem::path &trees)
+{
+    std::string text;
+    for (const auto &entry : std::filesystem::directory_iterator(sourceDir() / "scripts"))
+        if (entry.is_regular_file())
+            text += runScript(entry.path().filename().string(), {"--help"}, trees).output;
+    std::vector<std::filesystem::path> docs{sourceDir() / "README.md"};
+    for (const auto &entry : std::filesystem::directory_iterator(sourceDir() / "docs"))
+        if (entry.path().extension() == ".md")
+            docs.push_back(entry.path());
+    for (const auto &doc : docs) {
+        std::istringstream lines(xautomation::readFile(doc));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("scripts/") != std::string::npos)
+                text += line + "\n";
     }
+    auto options = optionWords(text);
     options.erase("-h");
     options.erase("--help");
     return options;
 }
 
-TEST(ScriptsHelp, NamesEveryOptionTheScriptTakes)
+// A made-up option, which every script that takes only options of its own
+// refuses.
+constexpr const char *kMadeUp = "--no-such-option";
+
+struct OptionsCase : cases::Row {
+    const char *script;
+    // The words of its --help that say where it hands the options it does
+    // not know (nullptr: it refuses them).
+    const char *handsOthersTo;
+};
+
+class ScriptsHelp : public ::testing::TestWithParam<OptionsCase> {};
+
+// The options a script takes, found by trying them: each option that a
+// person may try and the script's --help does not name is refused, as the
+// made-up option is (status 2, the same words), and makes no build tree.
+// What the script takes otherwise (the start of its work, or another
+// refusal, such as "--jobs needs a value") its --help must name.
+TEST_P(ScriptsHelp, NamesEveryOptionTheScriptTakes)
 {
-    for (const auto &entry : std::filesystem::directory_iterator(sourceDir() / "scripts")) {
-        if (!entry.is_regular_file())
-            continue;
-        const std::string script = entry.path().filename().string();
-        xautomation::ChildProcess::Options options;
-        options.argv = {entry.path().string(), "--help"};
-        options.environment = shellEnvironment();
-        const auto help = xautomation::runToEnd(options, kBudget);
-        EXPECT_TRUE(help.status.exitedWith(0)) << script << ": " << help.status.describe();
-        for (const auto &option : optionsTaken(entry.path()))
-            EXPECT_TRUE(
-                std::regex_search(help.output, std::regex("(^|[^a-z-])" + option + "($|[^a-z-])")))
-                << "scripts/" << script << " --help does not name " << option;
+    const std::string script = GetParam().script;
+    const auto trees = xautomation::makeTemporaryDirectory("threepoints-options");
+    const auto help = runScript(script, {"--help"}, trees);
+    ASSERT_TRUE(help.status.exitedWith(0)) << help.status.describe();
+    if (GetParam().handsOthersTo != nullptr) {
+        EXPECT_NE(help.output.find(GetParam().handsOthersTo), std::string::npos)
+            << "scripts/" << script << " --help does not say that it hands other options to "
+            << GetParam().handsOthersTo << ":\n"
+            << help.output;
+        std::filesystem::remove_all(trees);
+        return;
     }
+    const auto madeUp = runScript(script, {kMadeUp}, trees);
+    ASSERT_TRUE(madeUp.status.exitedWith(2)) << "scripts/" << script << " " << kMadeUp << " "
+                                             << madeUp.status.describe() << ": " << madeUp.error;
+    const std::string refusal = firstLine(madeUp.error);
+
+    // Tried all at once: each ends as soon as it has refused.
+    std::vector<std::pair<std::string, std::unique_ptr<xautomation::ChildProcess>>> tries;
+    for (const auto &option : triedOptions(trees)) {
+        if (names(help.output, option))
+            continue;
+        xautomation::ChildProcess::Options options;
+        options.argv = {(sourceDir() / "scripts" / script).string(), option};
+        options.environment = environmentWithTreesIn(trees);
+        tries.emplace_back(option, std::make_unique<xautomation::ChildProcess>(options));
+    }
+    ASSERT_FALSE(tries.empty()) << "no option to try";
+    for (auto &[option, run] : tries) {
+        const auto status = run->waitForExit(kHelpBudget);
+        if (!status) {
+            ADD_FAILURE() << "scripts/" << script << " takes " << option
+                          << " (it was still running after " << kHelpBudget.count()
+                          << " ms), but its --help does not name it";
+            continue;
+        }
+        const std::string said = firstLine(run->standardError());
+        std::string unknown = refusal;
+        if (const auto at = unknown.find(kMadeUp); at != std::string::npos)
+            unknown.replace(at, std::string(kMadeUp).size(), option);
+        EXPECT_TRUE(status->exitedWith(2) && said == unknown)
+            << "scripts/" << script << " takes " << option << " (" << status->describe() << ": "
+            << said << "; an option it does not take: " << unknown
+            << "), but its --help does not name it";
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(trees)) << "it started to build";
+    std::filesystem::remove_all(trees);
+}
+
+// A row for each script.
+const OptionsCase kOptionsCases[] = {{{"Bench"}, "bench", nullptr},
+                                     {{"BuildWeb"}, "build-web", nullptr},
+                                     {{"BuildWindows"}, "build-windows", nullptr},
+                                     {{"Fuzz"}, "fuzz", nullptr},
+                                     {{"Icons"}, "icons", nullptr},
+                                     {{"Lint"}, "lint", nullptr},
+                                     {{"Run"}, "run", "GLUT options"},
+                                     {{"Setup"}, "setup", nullptr},
+                                     {{"Snapshot"}, "snapshot", nullptr},
+                                     {{"Test"}, "test", "ctest options"}};
+
+INSTANTIATE_TEST_SUITE_P(Script, ScriptsHelp, ::testing::ValuesIn(kOptionsCases), cases::RowName());
+
+// Every script in scripts/ has its row in that table.
+TEST(ScriptsHelpTable, HasEveryScript)
+{
+    std::set<std::string> scripts;
+    for (const auto &entry : std::filesystem::directory_iterator(sourceDir() / "scripts"))
+        if (entry.is_regular_file())
+            scripts.insert(entry.path().filename().string());
+    std::set<std::string> rows;
+    for (const auto &row : kOptionsCases)
+        rows.insert(row.script);
+    EXPECT_EQ(scripts, rows);
 }
 
 // SOURCE_DATE_EPOCH as the scripts set it, in a copy of the scripts whose
