@@ -13,6 +13,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -180,10 +181,23 @@ std::string firstLine(const std::string &text)
 
 std::set<std::string> triedOptions(const std::filesystem::path &trees)
 {
+    // The scripts' --help, all at once.
+    std::vector<std::unique_ptr<xautomation::ChildProcess>> helps;
+    for (const auto &entry : std::filesystem::directory_iterator(sourceDir() / "scripts")) {
+        if (!entry.is_regular_file())
+            continue;
+        xautomation::ChildProcess::Options options;
+        options.argv = {entry.path().string(), "--help"};
+        options.environment = environmentWithTreesIn(trees);
+        helps.push_back(std::make_unique<xautomation::ChildProcess>(options));
+    }
     std::string text;
-    for (const auto &entry : std::filesystem::directory_iterator(sourceDir() / "scripts"))
-        if (entry.is_regular_file())
-            text += runScript(entry.path().filename().string(), {"--help"}, trees).output;
+    for (const auto &help : helps) {
+        if (!help->waitForExit(kHelpBudget))
+            throw std::runtime_error("a script's --help did not end within " +
+                                     std::to_string(kHelpBudget.count()) + " ms");
+        text += help->standardOutput();
+    }
     std::vector<std::filesystem::path> docs{sourceDir() / "README.md"};
     for (const auto &entry : std::filesystem::directory_iterator(sourceDir() / "docs"))
         if (entry.path().extension() == ".md")
