@@ -112,10 +112,10 @@ PageView parseView(const std::string &output)
     view.pageWidth = std::lround(seen.at("pageWidth").get<double>());
     view.screenWidth = std::lround(seen.at("screenWidth").get<double>());
     for (const auto &message : seen.at("console")) {
-        const auto level = message.at("level").get<std::string>();
+        auto level = message.at("level").get<std::string>();
         const auto text = message.at("text").get<std::string>();
         if (!expectedConsoleMessage(level, text))
-            view.otherConsoleLines.push_back(level + " " + text);
+            view.otherConsoleLines.push_back(level.append(" ").append(text));
     }
     view.exceptions = seen.at("exceptions").get<std::vector<std::string>>();
     if (const auto accessibility = seen.find("accessibility"); accessibility != seen.end()) {

@@ -128,13 +128,13 @@ TEST_P(WindowsManifest, SaysIt)
     std::map<std::string, std::string> prefixes;
     for (const auto &[element, stated] : entry.path) {
         ns = stated.empty() ? ns : stated;
-        if (prefixes.count(ns) == 0) {
-            prefixes[ns] = "n" + std::to_string(prefixes.size());
+        const auto [prefix, added] =
+            prefixes.try_emplace(ns, "n" + std::to_string(prefixes.size()));
+        if (added)
             xmlXPathRegisterNs(context.get(),
-                               reinterpret_cast<const xmlChar *>(prefixes[ns].c_str()),
+                               reinterpret_cast<const xmlChar *>(prefix->second.c_str()),
                                reinterpret_cast<const xmlChar *>(ns.c_str()));
-        }
-        path += "/" + prefixes[ns] + ":" + element;
+        path += "/" + prefix->second + ":" + element;
     }
     const XPathResult found(
         xmlXPathEvalExpression(reinterpret_cast<const xmlChar *>(path.c_str()), context.get()));
