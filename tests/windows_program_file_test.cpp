@@ -123,7 +123,7 @@ TEST_P(WindowsHardening, IsInTheHeaders)
 }
 
 // objdump lists the names of the DllCharacteristics flags that are set, one
-// a line, under the field.
+// per line, under the field.
 std::string dllCharacteristic(const std::string &flag)
 {
     return R"(DllCharacteristics\s+[0-9a-f]+\n(\s+[A-Z_]+\n)*\s+)" + flag + "\n";
