@@ -322,15 +322,38 @@ INSTANTIATE_TEST_SUITE_P(
                           u8"\u2714 Validation was successful.\n"}),
     cases::RowName());
 
-TEST(CmakeInstall, InstallsWhatThePackageHoldsAndTheProgramWorks)
+// cmake --install --strip, as packaging.md shows it, by an installer whose
+// umask lets nobody else read what it makes: the package's files, readable
+// by everyone as the package's are, and the package's program to the byte.
+// A folder that was there already, holding the installer's own file, is
+// left as it was.
+TEST_F(DebianPackage, CmakeInstallPutsThePackagesFilesReadableByAllWhateverTheUmask)
 {
-    const auto prefix = xautomation::makeTemporaryDirectory("threepoints-install");
+    namespace fs = std::filesystem;
+    const auto prefix = directory_ / "prefix";
+    fs::create_directories(prefix / "share");
+    std::ofstream(prefix / "share/notes") << "the installer's own\n";
+    fs::permissions(prefix / "share", fs::perms::owner_all);
     const auto result =
-        run({CMAKE_COMMAND, "--install", buildDir().string(), "--prefix", prefix.string()});
-    EXPECT_TRUE(result.status.exitedWith(0)) << describe(result);
+        run({"/bin/sh", "-c", "umask 077 && exec \"$0\" \"$@\"", CMAKE_COMMAND, "--install",
+             buildDir().string(), "--prefix", prefix.string(), "--strip"});
+    ASSERT_TRUE(result.status.exitedWith(0)) << describe(result);
+    fs::remove(prefix / "share/notes");
     EXPECT_EQ(filesUnder(prefix), expectedFiles());
+    EXPECT_EQ(xautomation::readFile(prefix / "bin/threepoints"),
+              xautomation::readFile(usr_ / "bin/threepoints"))
+        << "the installed program is not stripped as the package's is";
+
+    const auto modeOf = [](const fs::path &path) {
+        return static_cast<unsigned>(fs::status(path).permissions() & fs::perms::mask);
+    };
+    for (const auto &entry : fs::recursive_directory_iterator(prefix)) {
+        const bool program = entry.path() == prefix / "bin/threepoints";
+        const bool theirs = entry.path() == prefix / "share";
+        const unsigned wanted = theirs ? 0700U : entry.is_directory() || program ? 0755U : 0644U;
+        EXPECT_EQ(modeOf(entry.path()), wanted) << std::oct << entry.path();
+    }
     expectWorkingProgram(prefix / "bin/threepoints");
-    std::filesystem::remove_all(prefix);
 }
 
 // Made as a person makes them, by scripts/icons, which configures and builds

@@ -1,6 +1,6 @@
 # What a person downloads is what the source makes: built twice from copies
-# of this tree that differ in path, clock time, umask, locale and time zone,
-# with one SOURCE_DATE_EPOCH, an artifact is the same bytes; where it is not,
+# of this tree that differ in path, clock time, umask, locale and time zone
+# (and, for the package, in build tool), with one SOURCE_DATE_EPOCH, an artifact is the same bytes; where it is not,
 # diffoscope shows where.
 #
 #   cmake -DARTIFACT=deb|windows|web -DSOURCE_DIR=... -DWORK=... [-DCPACK=...]
@@ -28,15 +28,24 @@ endif()
 unset(ENV{SOURCE_DATE_EPOCH}) # handed to the builds; here, the clock's time is wanted
 cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
 
-# The two builds: where, and as whom (reprotest's umask for the second, and
-# a time zone 14 hours from universal time).
+# The two builds: where, as whom (reprotest's umask for the second, and a
+# time zone 14 hours from universal time), and for the package with which
+# build tool: Makefiles, as a plain cmake makes, and Ninja, as IDEs often pick.
 set(builds first second)
 set(first_copy "${WORK}/a/threepoints")
 set(first_umask 022)
 set(first_environment LC_ALL=C.UTF-8 TZ=UTC0)
+set(first_generator "Unix Makefiles")
 set(second_copy "${WORK}/bb/cc/threepoints-again")
 set(second_umask 002)
 set(second_environment LC_ALL=C "TZ=<+14>-14")
+set(second_generator Ninja)
+if(ARTIFACT STREQUAL "deb")
+    find_program(NINJA ninja)
+    if(NOT NINJA)
+        message(FATAL_ERROR "no ninja, which the second build uses (Debian: ninja-build)")
+    endif()
+endif()
 
 # in_build(BUILD LOG COMMAND...): runs a command as that build's builder,
 # from its copy, with its output in LOG, which is shown when it fails.
@@ -94,7 +103,7 @@ foreach(build IN LISTS builds)
     endforeach()
     if(ARTIFACT STREQUAL "deb")
         in_build(${build} "${copy}/configure.log" "${CMAKE_COMMAND}" -S . -B build
-            -DCMAKE_BUILD_TYPE=Release -DTHREEPOINTS_HARDEN=ON -DTHREEPOINTS_SANITIZE=OFF
+            -G "${${build}_generator}" -DCMAKE_BUILD_TYPE=Release -DTHREEPOINTS_HARDEN=ON -DTHREEPOINTS_SANITIZE=OFF
             -DBUILD_TESTING=OFF -DTHREEPOINTS_TOOLS=OFF -DTHREEPOINTS_BENCHMARKS=OFF)
         in_build(${build} "${copy}/build.log" "${CMAKE_COMMAND}" --build build --parallel ${cores})
         in_build(${build} "${copy}/cpack.log" "${CPACK}" -G DEB --config build/CPackConfig.cmake
