@@ -135,7 +135,7 @@ int targetsMissed(const std::vector<Row> &rows)
 void printTable(std::ostream &out, const Results &results, const std::vector<Row> &rows, bool quick)
 {
     std::vector<std::vector<std::string>> cells{
-        {"measure", "threepoints", "floor", "ratio", "target", "verdict"}};
+        {"measure", "threepoints", "floor", "ratio, median of pairs", "target", "verdict"}};
     int withTarget = 0;
     for (const auto &row : rows) {
         cells.push_back({row.measure, row.program, row.floor, row.ratio,
@@ -173,7 +173,9 @@ void printTable(std::ostream &out, const Results &results, const std::vector<Row
         out << "; web: " << web->pairs
             << " launches of each page in fresh headless Chromium, in turn, each picture "
                "verified, the ratios medians of the pairwise ratios";
-    out << "\n";
+    out << "\nratio: threepoints over the floor in each pair of runs taken in turn, and the "
+           "median of those; on a noisy machine it can differ from the ratio of the two "
+           "medians beside it, and it is what the target judges\n";
     const int missed = targetsMissed(rows);
     out << "targets: " << withTarget - missed << " met, " << missed << " missed";
     if (quick)

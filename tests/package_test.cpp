@@ -205,8 +205,12 @@ TEST_F(DebianPackage, HoldsTheProgramItsDocumentsAndWhatDesktopsShow)
 TEST_F(DebianPackage, LintianFindsNothing)
 {
     // Informational tags too; the overrides the package ships, each with its
-    // reason, are honoured.
-    const auto result = run({"/usr/bin/lintian", "--display-info", package_.string()});
+    // reason, are honoured. lintian's scratch files go into the test's own
+    // folder, which is removed after it: left in /tmp, they pile up.
+    const auto scratch = directory_ / "tmp";
+    std::filesystem::create_directories(scratch);
+    const auto result = run({"/usr/bin/env", "TMPDIR=" + scratch.string(), "/usr/bin/lintian",
+                             "--display-info", package_.string()});
     EXPECT_TRUE(result.status.exitedWith(0)) << describe(result);
     EXPECT_EQ(result.output, "");
 }

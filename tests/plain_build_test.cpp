@@ -63,6 +63,16 @@ class PlainBuild : public ::testing::Test {
         return lines;
     }
 
+    // `text` with every run of white space, new lines too, as one space.
+    static std::string joinedWords(const std::string &text)
+    {
+        std::istringstream in(text);
+        std::string joined;
+        for (std::string word; in >> word;)
+            joined += (joined.empty() ? "" : " ") + word;
+        return joined;
+    }
+
     fs::path dir_ = xautomation::makeTemporaryDirectory("threepoints-plain");
 };
 
@@ -75,12 +85,15 @@ TEST_F(PlainBuild, LeavesTheToolsOutInOneLineAndBuildsTheProgram)
               std::vector<std::string>{kLeftOut});
 
     // Nothing built yet: install says what is missing and how to build it.
+    // CMake wraps its error messages at spaces, wherever a long path falls,
+    // so the words are looked for with the lines joined.
     const auto early = cmake({"--install", tree.string(), "--prefix", (dir_ / "early").string()});
     EXPECT_FALSE(early.status.exitedWith(0));
-    EXPECT_NE(early.error.find("not built yet: " + (tree / "src" / "threepoints").string()),
+    const std::string said = joinedWords(early.error);
+    EXPECT_NE(said.find("not built yet: " + (tree / "src" / "threepoints").string()),
               std::string::npos)
         << early.error;
-    EXPECT_NE(early.error.find("cmake --build " + tree.string()), std::string::npos) << early.error;
+    EXPECT_NE(said.find("cmake --build " + tree.string()), std::string::npos) << early.error;
     EXPECT_FALSE(fs::exists(dir_ / "early" / "bin"));
 
     const auto built = cmake({"--build", tree.string(), "--parallel", "4"});

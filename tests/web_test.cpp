@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr xautomation::milliseconds kDriverBudget(60000);
@@ -303,9 +305,10 @@ class Lighthouse : public ::testing::TestWithParam<LighthouseCase> {
 TEST_P(Lighthouse, FindsNothingToMend)
 {
     const char *lighthouse = LIGHTHOUSE;
-    ASSERT_NE(*lighthouse, '\0')
-        << "Lighthouse is not installed: scripts/setup --web installs it from npm into "
-           "build-web-tools/ (scripts/lib/web_tools.sh)";
+    ASSERT_TRUE(*lighthouse != '\0' && ::access(lighthouse, X_OK) == 0)
+        << "Lighthouse is not at '" << lighthouse
+        << "': scripts/setup --web installs it from npm into build-web-tools/ "
+           "(scripts/lib/web_tools.sh), and -DTHREEPOINTS_LIGHTHOUSE names it";
     const char *path = std::getenv("PATH");
     xautomation::ChildProcess::Options options;
     options.environment = {std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")};

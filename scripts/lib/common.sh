@@ -27,7 +27,7 @@ if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
     fi
 fi
 
-# One build tree a purpose, so that no script's options stay behind in
+# One build tree for each purpose, so that no script's options stay behind in
 # another's tree. Each is a preset of CMakePresets.json, which holds every
 # option it relies on and its place; the scripts configure through the
 # preset every time, in the place given here (-B), with a few values that
@@ -96,14 +96,48 @@ configure() {
         --log-level=WARNING "${tree_options[@]}" "$@"
 }
 
-# build DIR [TARGET...]: builds incrementally, everything or just the targets.
-# The log is DIR/build.log.
+# show_progress LOG WHAT: copies its input into LOG and, once the build
+# compiles or links anything, shows how far it is from CMake's own
+# percentages, so that a long first build cannot be taken for a hang: one
+# line that updates at a terminal, a line at each quarter elsewhere (a CI
+# log). An up-to-date build shows nothing.
+show_progress() {
+    local log=$1 what=$2 line percent shown=-1 working=
+    local at_terminal=
+    [[ -t 2 ]] && at_terminal=1
+    while IFS= read -r line; do
+        printf '%s\n' "$line" >>"$log"
+        [[ $line == *" Building "* || $line == *" Linking "* ]] && working=1
+        [[ -n $working && $line =~ ^\[\ *([0-9]+)%\] ]] || continue
+        percent=${BASH_REMATCH[1]}
+        if [[ -n $at_terminal ]]; then
+            ((percent == shown)) || printf '\r%s: %s: %3d%%' "$script_name" "$what" "$percent" >&2
+        elif ((percent / 25 > shown / 25)); then
+            warn "$what: $percent%"
+        fi
+        shown=$percent
+    done
+    if [[ -n $at_terminal && $shown -ge 0 ]]; then
+        printf '\n' >&2
+    fi
+}
+
+# build DIR [TARGET...]: builds incrementally, everything or just the targets,
+# showing its progress. The log is DIR/build.log.
 build() {
     local dir=$1
     shift
     local targets=()
     [[ $# -gt 0 ]] && targets=(--target "$@")
-    quietly "$dir/build.log" cmake --build "$dir" --parallel "$jobs" "${targets[@]}"
+    local log=$dir/build.log
+    mkdir -p "$dir"
+    : >"$log"
+    if ! cmake --build "$dir" --parallel "$jobs" "${targets[@]}" 2>&1 |
+        show_progress "$log" "building ${dir#"$repo_root"/}"; then
+        cat "$log" >&2
+        warn "failed: cmake --build $dir (log: $log)"
+        return 1
+    fi
 }
 
 # with_build_lock DIR COMMAND...: runs the command while it holds DIR's lock,
