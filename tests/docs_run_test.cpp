@@ -11,6 +11,7 @@
 #include <iostream>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -88,6 +89,19 @@ bool runsGit(const docs::DocCommand &row)
            (row.before != nullptr && std::regex_search(row.before, git));
 }
 
+// `text` without the lines in which a script shows how far its build is
+// ("run: building threepoints in build: 40%").
+std::string withoutBuildProgress(const std::string &text)
+{
+    static const std::regex progress(R"(^[a-z-]+: building .+: [0-9]+%$)");
+    std::istringstream lines(text);
+    std::string rest;
+    for (std::string line; std::getline(lines, line);)
+        if (!std::regex_match(line, progress))
+            rest += line + "\n";
+    return rest;
+}
+
 // The two copies' commands run side by side, each copy's in the docs' order.
 class DocsCommandsIn : public ::testing::TestWithParam<Copy> {};
 
@@ -110,7 +124,14 @@ TEST_P(DocsCommandsIn, RunAsWritten)
             xautomation::ChildProcess program(scratch.shell(row.command, server.displayName()));
             const auto first = xautomation::waitForFirstPicture(x, program, kCommandBudget);
             EXPECT_TRUE(isPicture(first.picture, 640, 480));
-            EXPECT_TRUE(closesCleanly(x, first.window, program));
+            // Closed, it ends with status 0, and nothing but the script's
+            // own progress of its first build is printed.
+            x.requestClose(first.window);
+            const auto status = program.waitForExit(kBudget);
+            ASSERT_TRUE(status) << "still running after the window was closed";
+            EXPECT_TRUE(status->exitedWith(0)) << status->describe();
+            EXPECT_EQ(program.standardOutput(), "");
+            EXPECT_EQ(withoutBuildProgress(program.standardError()), "");
             continue;
         }
         if (row.before != nullptr) {

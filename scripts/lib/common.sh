@@ -122,22 +122,26 @@ show_progress() {
     fi
 }
 
-# build DIR [TARGET...]: builds incrementally, everything or just the targets,
-# showing its progress. The log is DIR/build.log.
+# build DIR [TARGET...]: builds incrementally, everything or just the
+# targets, one after the other, since CMake counts each target's percentages
+# from 0; each shows its progress. The log is DIR/build.log.
 build() {
     local dir=$1
     shift
-    local targets=()
-    [[ $# -gt 0 ]] && targets=(--target "$@")
-    local log=$dir/build.log
+    local log=$dir/build.log where=${dir#"$repo_root"/} target
     mkdir -p "$dir"
     : >"$log"
-    if ! cmake --build "$dir" --parallel "$jobs" "${targets[@]}" 2>&1 |
-        show_progress "$log" "building ${dir#"$repo_root"/}"; then
-        cat "$log" >&2
-        warn "failed: cmake --build $dir (log: $log)"
-        return 1
+    if [[ $# -eq 0 ]]; then
+        set -- all
     fi
+    for target in "$@"; do
+        if ! cmake --build "$dir" --parallel "$jobs" --target "$target" 2>&1 |
+            show_progress "$log" "building ${target/#all/everything} in $where"; then
+            cat "$log" >&2
+            warn "failed: cmake --build $dir --target $target (log: $log)"
+            return 1
+        fi
+    done
 }
 
 # with_build_lock DIR COMMAND...: runs the command while it holds DIR's lock,
