@@ -339,7 +339,7 @@ TEST_F(DebianPackage, CmakeInstallPutsThePackagesFilesReadableByAllWhateverTheUm
     std::ofstream(prefix / "share/notes") << "the installer's own\n";
     fs::permissions(prefix / "share", fs::perms::owner_all);
     const auto result =
-        run({"/bin/sh", "-c", "umask 077 && exec \"$0\" \"$@\"", CMAKE_COMMAND, "--install",
+        run({"/bin/sh", "-c", R"(umask 077 && exec "$0" "$@")", CMAKE_COMMAND, "--install",
              buildDir().string(), "--prefix", prefix.string(), "--strip"});
     ASSERT_TRUE(result.status.exitedWith(0)) << describe(result);
     fs::remove(prefix / "share/notes");

@@ -30,7 +30,7 @@ std::map<std::string, std::string> scriptsTrees()
         "web_tests_build_dir"};
     std::string script = "source \"$0/scripts/lib/common.sh\"";
     for (const auto &name : names)
-        script += " && echo \"" + name + "=$" + name + "\"";
+        script.append(" && echo \"").append(name).append("=$").append(name).append("\"");
     xautomation::ChildProcess::Options options;
     options.argv = {"/bin/bash", "-c", script, sourceDir().string()};
     options.environment = {"PATH=/usr/bin:/bin"};
@@ -76,12 +76,16 @@ TEST(Presets, EachTreeIsWhereTheScriptsBuildIt)
 
 TEST(Presets, NoBuildAsksForUnboundedJobs)
 {
-    for (const auto &preset : presets().at("buildPresets"))
-        if (preset.contains("jobs"))
+    for (const auto &preset : presets().at("buildPresets")) {
+        if (preset.contains("jobs")) {
             EXPECT_GT(preset.at("jobs").get<int>(), 0) << preset.at("name");
-    for (const auto &preset : presets().at("testPresets"))
-        if (preset.contains("execution") && preset.at("execution").contains("jobs"))
+        }
+    }
+    for (const auto &preset : presets().at("testPresets")) {
+        if (preset.contains("execution") && preset.at("execution").contains("jobs")) {
             EXPECT_GT(preset.at("execution").at("jobs").get<int>(), 0) << preset.at("name");
+        }
+    }
 }
 
 } // namespace
