@@ -287,6 +287,7 @@ TEST_P(ScriptsHelp, NamesEveryOptionTheScriptTakes)
 const OptionsCase kOptionsCases[] = {{{"Bench"}, "bench", nullptr},
                                      {{"BuildWeb"}, "build-web", nullptr},
                                      {{"BuildWindows"}, "build-windows", nullptr},
+                                     {{"FreshRoot"}, "fresh-root", nullptr},
                                      {{"Fuzz"}, "fuzz", nullptr},
                                      {{"Icons"}, "icons", nullptr},
                                      {{"Lint"}, "lint", nullptr},
