@@ -1,7 +1,7 @@
 #ifndef THREEPOINTS_BENCH_MEASURES_H
 #define THREEPOINTS_BENCH_MEASURES_H
 
-#include "xautomation/deadline.h"
+#include "xautomation/system/deadline.h"
 
 #include <cmath>
 #include <map>

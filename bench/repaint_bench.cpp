@@ -7,7 +7,7 @@
 // A Google Benchmark program: the usual --benchmark_* options apply.
 #include "scene.h"
 #include "xautomation/glut_display.h"
-#include "xautomation/x_client.h"
+#include "xautomation/windows/x_client.h"
 
 #include <GL/glut.h>
 #if __has_include(<GL/freeglut_ext.h>)

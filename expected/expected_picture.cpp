@@ -3,8 +3,6 @@
 #include <algorithm>
 
 using xautomation::Image;
-using xautomation::kGreen;
-using xautomation::kRed;
 
 namespace threepoints {
 namespace {

@@ -1,12 +1,16 @@
 #ifndef THREEPOINTS_EXPECTED_PICTURE_H
 #define THREEPOINTS_EXPECTED_PICTURE_H
 
-#include "xautomation/image.h"
+#include "xautomation/pictures/image.h"
 
 #include <array>
 #include <string>
 
 namespace threepoints {
+
+// The program's colours: its background and its points.
+inline constexpr xautomation::Rgb kRed{255, 0, 0};
+inline constexpr xautomation::Rgb kGreen{0, 255, 0};
 
 struct PixelPosition {
     int x = 0;

@@ -4,7 +4,8 @@
 #include "fuzz/run_process.h"
 #include "fuzz/vectors.h"
 
-#include "xautomation/child_process.h"
+#include "xautomation/system/child_process.h"
+#include "xautomation/system/files.h"
 
 #include <chrono>
 #include <fstream>

@@ -7,7 +7,7 @@
 #include "fuzz/options.h"
 #include "fuzz/run_process.h"
 
-#include "xautomation/deadline.h"
+#include "xautomation/system/deadline.h"
 
 #include <exception>
 #include <iostream>

@@ -2,6 +2,7 @@
 
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
+#include "xautomation/pictures/difference.h"
 #include "xautomation/program.h"
 #include "xautomation/xvfb_server.h"
 

@@ -2,7 +2,7 @@
 #define THREEPOINTS_FUZZ_JUDGE_H
 
 #include "xautomation/program.h"
-#include "xautomation/x_client.h"
+#include "xautomation/windows/x_client.h"
 
 #include "fuzz/vectors.h"
 

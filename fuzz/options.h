@@ -2,7 +2,7 @@
 #define THREEPOINTS_FUZZ_OPTIONS_H
 
 #include "command_line/command_line.h"
-#include "xautomation/deadline.h"
+#include "xautomation/system/deadline.h"
 
 #include <cstdint>
 #include <filesystem>

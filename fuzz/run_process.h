@@ -4,7 +4,7 @@
 #include "fuzz/options.h"
 #include "fuzz/vectors.h"
 
-#include "xautomation/child_process.h"
+#include "xautomation/system/child_process.h"
 
 #include <filesystem>
 #include <memory>

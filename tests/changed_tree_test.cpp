@@ -3,6 +3,9 @@
 // answers, and from scripts/snapshot: the tools serve the program as it is,
 // not as it was.
 #include "program_fixture.h"
+#include "xautomation/pictures/difference.h"
+#include "xautomation/pictures/png_file.h"
+#include "xautomation/system/files.h"
 
 #include <fstream>
 
@@ -61,8 +64,8 @@ class ChangedTree : public ::testing::Test {
         xautomation::Image picture = threepoints::expectedPicture(640, 480);
         for (int y = 0; y < 10; ++y) {
             for (int x = 0; x < 10; ++x) {
-                picture.set(145 + x, 125 + y, xautomation::kRed);
-                picture.set(295 + x, 295 + y, xautomation::kGreen);
+                picture.set(145 + x, 125 + y, threepoints::kRed);
+                picture.set(295 + x, 295 + y, threepoints::kGreen);
             }
         }
         return picture;

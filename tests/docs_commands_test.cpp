@@ -7,6 +7,7 @@
 // say.
 #include "docs_commands.h"
 #include "program_fixture.h"
+#include "xautomation/system/files.h"
 
 #include <algorithm>
 #include <regex>

@@ -3,7 +3,10 @@
 // they are the same to the pixel.
 #include "cases.h"
 #include "program_fixture.h"
-#include "xautomation/child_process.h"
+#include "xautomation/pictures/difference.h"
+#include "xautomation/pictures/png_file.h"
+#include "xautomation/system/child_process.h"
+#include "xautomation/system/files.h"
 
 #include <gtest/gtest.h>
 

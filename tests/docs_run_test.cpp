@@ -4,7 +4,10 @@
 // test's own, judged and closed.
 #include "docs_commands.h"
 #include "program_fixture.h"
+#include "xautomation/pictures/png_file.h"
 #include "xautomation/renderer.h"
+#include "xautomation/system/command_search.h"
+#include "xautomation/system/files.h"
 
 #include <cstdlib>
 #include <fstream>

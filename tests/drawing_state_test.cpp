@@ -3,6 +3,7 @@
 #include "expected/expected_picture.h"
 #include "scene.h"
 #include "xautomation/glut_display.h"
+#include "xautomation/pictures/difference.h"
 
 #include <GL/glut.h>
 #include <gtest/gtest.h>

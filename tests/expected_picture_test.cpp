@@ -1,6 +1,7 @@
 // The rule the other tests judge the window by, checked against the figures
 // it must give.
 #include "expected/expected_picture.h"
+#include "xautomation/pictures/difference.h"
 
 #include <gtest/gtest.h>
 
@@ -39,21 +40,21 @@ TEST(ExpectedPicture, EachPointIsATenPixelGreenSquare)
     int green = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            green += picture.at(x, y) == xautomation::kGreen ? 1 : 0;
+            green += picture.at(x, y) == threepoints::kGreen ? 1 : 0;
     EXPECT_EQ(green, 300);
     // The square around (100, 50) spans x 95..104 and y 45..54.
-    EXPECT_EQ(picture.at(95, 45), xautomation::kGreen);
-    EXPECT_EQ(picture.at(104, 54), xautomation::kGreen);
-    EXPECT_EQ(picture.at(94, 50), xautomation::kRed);
-    EXPECT_EQ(picture.at(105, 50), xautomation::kRed);
-    EXPECT_EQ(picture.at(100, 44), xautomation::kRed);
-    EXPECT_EQ(picture.at(100, 55), xautomation::kRed);
+    EXPECT_EQ(picture.at(95, 45), threepoints::kGreen);
+    EXPECT_EQ(picture.at(104, 54), threepoints::kGreen);
+    EXPECT_EQ(picture.at(94, 50), threepoints::kRed);
+    EXPECT_EQ(picture.at(105, 50), threepoints::kRed);
+    EXPECT_EQ(picture.at(100, 44), threepoints::kRed);
+    EXPECT_EQ(picture.at(100, 55), threepoints::kRed);
 }
 
 TEST(ExpectedPicture, SquaresAreClippedAtTheWindowEdge)
 {
     const auto picture = threepoints::expectedPicture(1, 1);
-    EXPECT_EQ(picture.at(0, 0), xautomation::kGreen);
+    EXPECT_EQ(picture.at(0, 0), threepoints::kGreen);
 }
 
 TEST(ExpectedPicture, DifferencesAreDescribedFromTheLowerLeft)

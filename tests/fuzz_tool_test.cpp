@@ -3,6 +3,8 @@
 // in one line with the usage, and a short campaign finds no fault.
 #include "cases.h"
 #include "program_fixture.h"
+#include "xautomation/system/command_search.h"
+#include "xautomation/system/files.h"
 
 #include <regex>
 

@@ -1,7 +1,8 @@
 // The built program carries the hardening that Debian gives its packages, and
 // every one of its sources is compiled with it.
 #include "cases.h"
-#include "xautomation/child_process.h"
+#include "xautomation/system/child_process.h"
+#include "xautomation/system/command_search.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -7,6 +7,9 @@
 // a run, before these tests, by CTest's debian_package fixture.
 #include "cases.h"
 #include "program_fixture.h"
+#include "xautomation/pictures/difference.h"
+#include "xautomation/pictures/png_file.h"
+#include "xautomation/system/files.h"
 
 #include <algorithm>
 #include <cstddef>

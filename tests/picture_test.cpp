@@ -4,7 +4,7 @@
 // painted only when something asks for it.
 #include "cases.h"
 #include "program_fixture.h"
-#include "xautomation/proc.h"
+#include "xautomation/system/proc.h"
 
 #include <random>
 

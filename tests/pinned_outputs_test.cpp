@@ -4,7 +4,8 @@
 // this says which and which tests to check, and leaves the judgement to those
 // tests, so that a release whose checks pass does not fail for a number.
 #include "program_fixture.h"
-#include "xautomation/child_process.h"
+#include "xautomation/system/child_process.h"
+#include "xautomation/system/command_search.h"
 
 #include <algorithm>
 #include <cctype>

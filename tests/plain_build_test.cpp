@@ -4,6 +4,7 @@
 // asked for, the tools fail the configure with that line. cmake --install
 // names what is not built yet and how to build it.
 #include "program_fixture.h"
+#include "xautomation/system/files.h"
 
 #include <fstream>
 #include <sstream>

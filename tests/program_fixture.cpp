@@ -1,4 +1,6 @@
 #include "program_fixture.h"
+#include "xautomation/pictures/difference.h"
+#include "xautomation/pictures/png_file.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
 #include "xautomation/program.h"
-#include "xautomation/x_client.h"
+#include "xautomation/windows/x_client.h"
 #include "xautomation/xvfb_server.h"
 
 #include <gtest/gtest.h>

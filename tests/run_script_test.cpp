@@ -4,7 +4,9 @@
 // scripts/run builds in the tests' tree, so CTest runs these one at a time.
 #include "cases.h"
 #include "program_fixture.h"
-#include "xautomation/proc.h"
+#include "xautomation/pictures/difference.h"
+#include "xautomation/pictures/png_file.h"
+#include "xautomation/system/proc.h"
 
 #include <algorithm>
 #include <fstream>

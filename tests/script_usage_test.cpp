@@ -5,6 +5,8 @@
 // commit's, or without git the newest release's, or the one given.
 #include "cases.h"
 #include "program_fixture.h"
+#include "xautomation/system/command_search.h"
+#include "xautomation/system/files.h"
 
 #include <algorithm>
 #include <fstream>

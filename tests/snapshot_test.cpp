@@ -2,8 +2,12 @@
 // on a machine without a display runs it: with no DISPLAY at all.
 #include "cases.h"
 #include "expected/expected_picture.h"
-#include "xautomation/child_process.h"
-#include "xautomation/proc.h"
+#include "xautomation/pictures/difference.h"
+#include "xautomation/pictures/png_file.h"
+#include "xautomation/system/child_process.h"
+#include "xautomation/system/command_search.h"
+#include "xautomation/system/files.h"
+#include "xautomation/system/proc.h"
 
 #include <gtest/gtest.h>
 
@@ -409,7 +413,7 @@ TEST_P(SnapshotOfAnUnrulyProgram, EndsWithItsVerdictAndLeavesNothing)
         long marked = 0;
         for (int y = 0; y < difference.height(); ++y)
             for (int x = 0; x < difference.width(); ++x)
-                marked += difference.at(x, y) == xautomation::kRed ? 1 : 0;
+                marked += difference.at(x, y) == xautomation::kDifferenceMark ? 1 : 0;
         EXPECT_EQ(marked, 200);
     }
     expectAllGone(pidsIn(pids));

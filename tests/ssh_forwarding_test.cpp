@@ -6,6 +6,8 @@
 // (inetd mode), so it needs no port, no root and no system configuration.
 #include "program_fixture.h"
 #include "xautomation/renderer.h"
+#include "xautomation/system/command_search.h"
+#include "xautomation/system/files.h"
 
 #include <fstream>
 #include <sstream>

@@ -12,9 +12,13 @@
 #include "cases.h"
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
-#include "xautomation/child_process.h"
-#include "xautomation/image.h"
+#include "xautomation/pictures/difference.h"
+#include "xautomation/pictures/image.h"
+#include "xautomation/pictures/png_file.h"
 #include "xautomation/program.h"
+#include "xautomation/system/child_process.h"
+#include "xautomation/system/command_search.h"
+#include "xautomation/system/files.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,6 @@
 #include "windows_fixture.h"
+#include "xautomation/system/command_search.h"
+#include "xautomation/system/files.h"
 
 #include <algorithm>
 #include <sstream>

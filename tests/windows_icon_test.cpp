@@ -5,11 +5,13 @@
 #include "expected/expected_window.h"
 #include "program_fixture.h"
 #include "windows_fixture.h"
+#include "xautomation/pictures/difference.h"
+#include "xautomation/pictures/png_file.h"
+#include "xautomation/system/command_search.h"
+#include "xautomation/system/files.h"
+#include "xautomation/x/connection.h"
 
 #include <gtest/gtest.h>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -36,19 +38,11 @@ std::vector<std::pair<xautomation::Image, bool /*opaque*/>>
 desktopIcons(const std::string &displayName, xautomation::WindowId window)
 {
     std::vector<std::pair<xautomation::Image, bool>> icons;
-    Display *display = XOpenDisplay(displayName.c_str());
-    if (display == nullptr)
-        throw std::runtime_error("cannot open display " + displayName);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char *data = nullptr;
-    const Atom property = XInternAtom(display, "_NET_WM_ICON", False);
-    if (XGetWindowProperty(display, window, property, 0, 1L << 24, False, XA_CARDINAL, &type,
-                           &format, &count, &remaining, &data) == Success &&
-        data != nullptr && format == 32) {
-        // Xlib hands 32-bit items over as longs.
-        const auto *items = reinterpret_cast<const unsigned long *>(data);
+    xautomation::XConnection connection(displayName);
+    const auto property = connection.property(window, "_NET_WM_ICON", "CARDINAL");
+    if (property && property->format == 32) {
+        const auto &items = property->items;
+        const unsigned long count = items.size();
         for (unsigned long at = 0; at + 2 <= count;) {
             const auto width = static_cast<int>(items[at]),
                        height = static_cast<int>(items[at + 1]);
@@ -69,9 +63,6 @@ desktopIcons(const std::string &displayName, xautomation::WindowId window)
             icons.emplace_back(image, opaque);
         }
     }
-    if (data != nullptr)
-        XFree(data);
-    XCloseDisplay(display);
     return icons;
 }
 

@@ -4,6 +4,7 @@
 #include "cases.h"
 #include "program_fixture.h"
 #include "windows_fixture.h"
+#include "xautomation/system/command_search.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 // as stored in it, with Windows line ends.
 #include "program_fixture.h"
 #include "windows_fixture.h"
+#include "xautomation/system/command_search.h"
+#include "xautomation/system/files.h"
 
 #include <gtest/gtest.h>
 

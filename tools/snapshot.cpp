@@ -4,8 +4,10 @@
 #include "command_line/command_line.h"
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
+#include "xautomation/pictures/difference.h"
+#include "xautomation/pictures/png_file.h"
 #include "xautomation/program.h"
-#include "xautomation/x_client.h"
+#include "xautomation/windows/x_client.h"
 #include "xautomation/xvfb_server.h"
 
 #include <algorithm>

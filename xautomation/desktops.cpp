@@ -1,5 +1,8 @@
 #include "desktops.h"
 
+#include "xautomation/system/command_search.h"
+#include "xautomation/system/files.h"
+
 #include <algorithm>
 #include <csignal>
 #include <fstream>

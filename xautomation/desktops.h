@@ -1,8 +1,8 @@
 #ifndef THREEPOINTS_XAUTOMATION_DESKTOPS_H
 #define THREEPOINTS_XAUTOMATION_DESKTOPS_H
 
-#include "child_process.h"
-#include "x_client.h"
+#include "xautomation/system/child_process.h"
+#include "xautomation/windows/x_client.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "program.h"
 
-#include "proc.h"
 #include "renderer.h"
+#include "xautomation/system/proc.h"
 
 #include <algorithm>
 #include <stdexcept>

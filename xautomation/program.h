@@ -1,8 +1,8 @@
 #ifndef THREEPOINTS_XAUTOMATION_PROGRAM_H
 #define THREEPOINTS_XAUTOMATION_PROGRAM_H
 
-#include "child_process.h"
-#include "x_client.h"
+#include "xautomation/system/child_process.h"
+#include "xautomation/windows/x_client.h"
 
 #include <filesystem>
 #include <memory>
@@ -25,7 +25,7 @@ struct ProgramLaunch {
 // need, as environment entries ("NAME=value"); else nothing.
 std::vector<std::string> sanitizerEnvironment();
 
-// Starts threepoints with a clean environment: DISPLAY when given, Mesa's
+// Starts a program with a clean environment: DISPLAY when given, Mesa's
 // on-disk shader cache off so that no run writes into a home directory, the
 // sanitizer runtimes' settings in a sanitizer build, and whatever
 // `extraEnvironment` adds.

@@ -1,6 +1,6 @@
 #include "renderer.h"
 
-#include "child_process.h"
+#include "xautomation/system/child_process.h"
 
 #include <stdexcept>
 

@@ -1,5 +1,7 @@
 #include "xvfb_server.h"
 
+#include "xautomation/system/command_search.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>

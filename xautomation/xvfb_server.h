@@ -1,7 +1,7 @@
 #ifndef THREEPOINTS_XAUTOMATION_XVFB_SERVER_H
 #define THREEPOINTS_XAUTOMATION_XVFB_SERVER_H
 
-#include "child_process.h"
+#include "xautomation/system/child_process.h"
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
-#ifndef THREEPOINTS_XAUTOMATION_CHILD_PROCESS_H
-#define THREEPOINTS_XAUTOMATION_CHILD_PROCESS_H
+#ifndef THREEPOINTS_XAUTOMATION_SYSTEM_CHILD_PROCESS_H
+#define THREEPOINTS_XAUTOMATION_SYSTEM_CHILD_PROCESS_H
 
 #include "deadline.h"
 
@@ -108,18 +108,6 @@ struct Completed {
 // Runs a command to its end; throws std::runtime_error when it cannot be
 // started or does not end within the budget (it is killed then).
 Completed runToEnd(const ChildProcess::Options &options, milliseconds budget);
-
-// The full path of `name` found on PATH, or an empty path.
-std::filesystem::path findOnPath(const std::string &name);
-// The same, for a tool that must be there: throws std::runtime_error, naming
-// the Debian package that has it, when it is not.
-std::filesystem::path requireOnPath(const std::string &name, const std::string &package);
-
-// A file's whole content, as bytes; empty when it cannot be read.
-std::string readFile(const std::filesystem::path &path);
-
-// A fresh, private directory under the system's temporary directory.
-std::filesystem::path makeTemporaryDirectory(const std::string &prefix);
 
 } // namespace xautomation
 

@@ -1,20 +1,22 @@
 #include "paint_watcher.h"
 
-#include "x_client.h"
+#include "xautomation/x/xlib.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-#include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
 
 namespace xautomation {
 
-PaintWatcher::PaintWatcher(XClient &x, int damageEventBase)
-    : x_(x), damageEventBase_(damageEventBase)
+PaintWatcher::PaintWatcher(XConnection &x)
+    : x_(x), listening_(x, [this](const XEvent &event) { handle(event); })
 {
+    int errorBase = 0;
+    if (XDamageQueryExtension(x_.display(), &damageEventBase_, &errorBase) == 0)
+        damageEventBase_ = -1;
 }
 
 bool PaintWatcher::watchPaints(WindowId window)
@@ -24,10 +26,9 @@ bool PaintWatcher::watchPaints(WindowId window)
     if (watching(window))
         return false;
     // The Damage lives as long as the window or the connection.
-    const bool started = x_.withoutErrors([&] {
-        XSelectInput(x_.display_, window, StructureNotifyMask | PropertyChangeMask);
-        XDamageCreate(x_.display_, window, XDamageReportRawRectangles);
-    });
+    x_.selectEvents(window, StructureNotifyMask | PropertyChangeMask);
+    const bool started =
+        x_.withoutErrors([&] { XDamageCreate(x_.display(), window, XDamageReportRawRectangles); });
     const auto place = started ? x_.geometry(window) : std::nullopt;
     if (!place)
         throw std::runtime_error("the window to watch is gone");
@@ -54,40 +55,11 @@ void PaintWatcher::askForRepaint(WindowId window)
     // exposure, so that a repaint however quick comes after it.
     x_.sync();
     x_.handleQueuedEvents();
-    if (const auto watch = watched_.find(window); watch != watched_.end())
+    if (const auto watch = watched_.find(window); watch != watched_.end()) {
         watch->second.mark();
-    x_.withoutErrors([&] { XSendEvent(x_.display_, window, False, ExposureMask, &expose); });
-}
-
-void PaintWatcher::markAll()
-{
-    for (auto &[window, watch] : watched_)
-        watch.mark();
-}
-
-long PaintWatcher::sizeChanges(WindowId window) const
-{
-    const auto watch = watched_.find(window);
-    return watch == watched_.end() ? 0 : watch->second.sizeChanges;
-}
-
-void PaintWatcher::followResize(WindowId window, int width, int height, long changesBefore,
-                                Clock::time_point deadline, milliseconds budget)
-{
-    auto watch = watched_.find(window);
-    if (watch == watched_.end() || (watch->second.sizeChanges == changesBefore &&
-                                    watch->second.width == width && watch->second.height == height))
-        return;
-    // Any change counts: a program that keeps its own size answers the
-    // request with one back, which may come in the same batch of news.
-    while ((watch = watched_.find(window)) != watched_.end() &&
-           watch->second.sizeChanges == changesBefore) {
-        if (!x_.waitForNews(deadline))
-            throw std::runtime_error("the window was not resized to " + std::to_string(width) +
-                                     "x" + std::to_string(height) + " within " +
-                                     std::to_string(budget.count() / 1000) + " s");
+        watch->second.askAgain = false;
     }
-    askForRepaint(window);
+    x_.withoutErrors([&] { XSendEvent(x_.display(), window, False, ExposureMask, &expose); });
 }
 
 PaintWatcher::Settling PaintWatcher::waitForSettledPaint(WindowId window, milliseconds quiet,
@@ -98,9 +70,9 @@ PaintWatcher::Settling PaintWatcher::waitForSettledPaint(WindowId window, millis
         auto found = watched_.find(window);
         if (found == watched_.end())
             return Settling::NotPainted; // gone, or never watched
-        if (found->second.shownAgain) {
-            // What it showed before it was hidden is not its picture now.
-            found->second.shownAgain = false;
+        if (found->second.askAgain) {
+            // What it showed before it was hidden, resized or uncovered is
+            // not its picture now.
             askForRepaint(window);
             continue;
         }
@@ -197,9 +169,8 @@ long PaintWatcher::countPaints(WindowId window, milliseconds period)
     return paintsSoFar(window) - before;
 }
 
-bool PaintWatcher::handle(const void *raw)
+void PaintWatcher::handle(const XEvent &event)
 {
-    const auto &event = *static_cast<const XEvent *>(raw);
     if (damageEventBase_ >= 0 && event.type == damageEventBase_ + XDamageNotify) {
         // Every drawing is reported, a rectangle an event; the last of them
         // ends one paint. (Reports only of the damage becoming non-empty would
@@ -214,7 +185,7 @@ bool PaintWatcher::handle(const void *raw)
                 watch->second.lastPaint = watch->second.lastChange = Clock::now();
             }
         }
-        return true;
+        return;
     }
     switch (event.type) {
     case ConfigureNotify:
@@ -223,9 +194,9 @@ bool PaintWatcher::handle(const void *raw)
             if (event.xconfigure.width != paint.width || event.xconfigure.height != paint.height) {
                 paint.width = event.xconfigure.width;
                 paint.height = event.xconfigure.height;
-                ++paint.sizeChanges;
                 paint.lastChange = Clock::now();
                 paint.mark(); // a picture of the new size must come
+                paint.askAgain = true;
             }
         }
         break;
@@ -233,21 +204,33 @@ bool PaintWatcher::handle(const void *raw)
         if (const auto watch = watched_.find(event.xunmap.window); watch != watched_.end()) {
             watch->second.shown = false;
             watch->second.mark();
+        } else {
+            uncovered();
         }
         break;
     case MapNotify:
         if (const auto watch = watched_.find(event.xmap.window); watch != watched_.end()) {
             watch->second.shown = true;
-            watch->second.shownAgain = true;
+            watch->second.askAgain = true;
         }
         break;
     case DestroyNotify:
-        watched_.erase(event.xdestroywindow.window);
+        if (watched_.erase(event.xdestroywindow.window) == 0)
+            uncovered();
         break;
     default:
         break;
     }
-    return false;
+}
+
+void PaintWatcher::uncovered()
+{
+    // Another window has gone, which may have covered the watched ones: each
+    // must paint anew before it settles.
+    for (auto &[window, watch] : watched_) {
+        watch.mark();
+        watch.askAgain = true;
+    }
 }
 
 } // namespace xautomation

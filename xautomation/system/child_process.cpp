@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include "files.h"
 #include "proc.h"
 
 #include <algorithm>
@@ -77,43 +78,6 @@ Completed runToEnd(const ChildProcess::Options &options, milliseconds budget)
         throw std::runtime_error(options.argv[0] + " did not end within " +
                                  std::to_string(budget.count()) + " ms");
     return {*status, process.standardOutput(), process.standardError()};
-}
-
-std::filesystem::path findOnPath(const std::string &name)
-{
-    const char *path = std::getenv("PATH");
-    std::istringstream dirs(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        auto candidate = std::filesystem::path(dir.empty() ? "." : dir) / name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
-}
-
-std::filesystem::path requireOnPath(const std::string &name, const std::string &package)
-{
-    auto path = findOnPath(name);
-    if (path.empty())
-        throw std::runtime_error(name + " not found on PATH (Debian package " + package +
-                                 "; scripts/setup installs it)");
-    return path;
-}
-
-std::string readFile(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::filesystem::path makeTemporaryDirectory(const std::string &prefix)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + ".XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw systemError("mkdtemp");
-    return pattern;
 }
 
 ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())

@@ -1,5 +1,5 @@
-#ifndef THREEPOINTS_XAUTOMATION_PAINT_WATCHER_H
-#define THREEPOINTS_XAUTOMATION_PAINT_WATCHER_H
+#ifndef THREEPOINTS_XAUTOMATION_WINDOWS_PAINT_WATCHER_H
+#define THREEPOINTS_XAUTOMATION_WINDOWS_PAINT_WATCHER_H
 
 // When a window's picture has settled.
 //
@@ -14,7 +14,8 @@
 // (a driver that has not yet seen a resize paints the old size first) and
 // then nothing has changed for a quiet spell. A window that paints a hundred
 // times without a pause never settles; one that is resized must paint anew at
-// its new size, so the change of size marks again; one that is hidden
+// its new size, so the change of size marks and asks again; so does the end
+// of another window, which may have covered it; one that is hidden
 // (unmapped) is asked again once it is shown. A window that is not wholly on
 // the screen can never be painted whole, since the server keeps no pixels
 // off the screen: once it has been still for the quiet spell, it is told
@@ -23,21 +24,16 @@
 // Everything here waits on the X connection's events, never on a clock of
 // its own: the deadline bounds only the wait for the next event.
 
-#include "deadline.h"
+#include "xautomation/x/connection.h"
 
 #include <map>
 #include <optional>
 
 namespace xautomation {
 
-class XClient;
-using WindowId = unsigned long;
-
 class PaintWatcher {
   public:
-    // `damageEventBase` is the X Damage extension's first event code, -1 when
-    // the server has none.
-    PaintWatcher(XClient &x, int damageEventBase);
+    explicit PaintWatcher(XConnection &x);
 
     // Counts the paints of `window` from now on: each change of its contents
     // (or of the windows inside it) that the server reports. True when it was
@@ -50,19 +46,6 @@ class PaintWatcher {
     // the whole window, which leaves its contents alone), and from then on
     // takes only a paint that follows as its picture.
     void askForRepaint(WindowId window);
-    // From now on, every watched window must paint anew before it settles:
-    // something has uncovered them all.
-    void markAll();
-    // How many changes of a watched window's size the server has reported.
-    long sizeChanges(WindowId window) const;
-    // After a request for width x height: waits until the server reports a
-    // change of the window's size since `changesBefore` (the size asked for,
-    // or another that the program or a window manager chose), then asks it
-    // for a repaint; throws std::runtime_error when none comes by the
-    // deadline. Nothing to wait for when the window is not watched or has
-    // that size already.
-    void followResize(WindowId window, int width, int height, long changesBefore,
-                      Clock::time_point deadline, milliseconds budget);
 
     // How a wait for a watched window's painting ended.
     enum class Settling {
@@ -85,19 +68,15 @@ class PaintWatcher {
     // The paints of a watched window reported over the next `period`.
     long countPaints(WindowId window, milliseconds period);
 
-    // Takes note of one of the server's events (Xlib's XEvent); true when it
-    // was a paint report, which concerns nobody else.
-    bool handle(const void *raw);
-
   private:
     struct Watch {
         long paints = 0;
         long paintsAtMark = 0;
         Clock::time_point lastPaint;
         Clock::time_point lastChange; // of a paint or of the size
-        long sizeChanges = 0;
-        bool shown = true;       // mapped, as far as the news goes
-        bool shownAgain = false; // mapped since it was last asked to paint
+        bool shown = true;            // mapped, as far as the news goes
+        // Shown again, resized or uncovered since it was last asked to paint.
+        bool askAgain = false;
         int width = 0;
         int height = 0;
         // What the paints since the mark have covered, as a bounding box.
@@ -116,11 +95,14 @@ class PaintWatcher {
         }
     };
 
+    void handle(const _XEvent &event);
+    void uncovered();
     // Whether all of the window is on the screen, as the server says now.
     bool whollyOnScreen(WindowId window);
 
-    XClient &x_;
-    int damageEventBase_;
+    XConnection &x_;
+    XConnection::Listening listening_;
+    int damageEventBase_ = -1; // the Damage extension's first event code; -1 when there is none
     std::map<WindowId, Watch> watched_;
 };
 

@@ -1,0 +1,42 @@
+#ifndef THREEPOINTS_XAUTOMATION_PICTURES_DIFFERENCE_H
+#define THREEPOINTS_XAUTOMATION_PICTURES_DIFFERENCE_H
+
+// What differs between a picture and the one expected, in words and as a
+// picture.
+
+#include "image.h"
+
+#include <string>
+#include <vector>
+
+namespace xautomation {
+
+// Empty when the images are identical, else what differs, in words: the
+// number of pixels, their bounds and the first few, one per line.
+std::string describeDifference(const Image &actual, const Image &expected);
+
+// A patch of touching pixels (side or corner) that differ between two
+// pictures of one size, with its bounds from the lower-left corner.
+struct DifferingRegion {
+    int left = 0, right = 0, bottom = 0, top = 0; // inclusive
+    long pixels = 0;
+    bool uniform = true; // every pixel shows `shown` where `expected` was expected
+    Rgb shown;           // else, what most of its pixels show
+    Rgb expected;        // and what was expected there
+};
+// Largest first; none when the pictures are identical or of other sizes.
+std::vector<DifferingRegion> differingRegions(const Image &actual, const Image &expected);
+// Each region on its own, as a person reads a picture: "missing green at
+// 145..154 x 125..134" where the expected picture's background shows
+// instead, "green where red was expected at ...", joined into one phrase;
+// at most `listed` regions, then how many more.
+std::string describeRegions(const Image &actual, const Image &expected, size_t listed = 6);
+// What `actual` shows, faded to grey, with the pixels that differ from
+// `expected` in full red (kDifferenceMark), as image-comparison tools show a
+// difference.
+inline constexpr Rgb kDifferenceMark{255, 0, 0};
+Image differenceImage(const Image &actual, const Image &expected);
+
+} // namespace xautomation
+
+#endif

@@ -1,0 +1,57 @@
+#ifndef THREEPOINTS_XAUTOMATION_WINDOWS_WINDOW_FACTS_H
+#define THREEPOINTS_XAUTOMATION_WINDOWS_WINDOW_FACTS_H
+
+// What a window is and shows, as the server tells it: its visual, what it
+// tells the window manager, its state, and its pixels.
+
+#include "xautomation/pictures/image.h"
+#include "xautomation/x/connection.h"
+
+#include <optional>
+#include <string>
+
+namespace xautomation {
+
+// What OpenGL sees in a window's visual.
+struct GlxVisual {
+    bool rgba = false;
+    bool doubleBuffered = false;
+    int colourBits = 0; // red + green + blue
+};
+
+// What a window tells the window manager about where it wants to be
+// (WM_NORMAL_HINTS): "user" means the user asked for it, so a window manager
+// honours it.
+struct SizeHints {
+    bool userPosition = false;
+    bool userSize = false;
+};
+
+class WindowFacts {
+  public:
+    explicit WindowFacts(XConnection &x) : x_(x) {}
+
+    // The name the running window manager gives itself (EWMH), if any.
+    std::optional<std::string> windowManagerName();
+    // The id of the window's visual; nothing when the window is gone.
+    std::optional<unsigned long> visualId(WindowId window);
+    // Nothing when the window is gone or its visual has no OpenGL support.
+    std::optional<GlxVisual> glxVisual(WindowId window);
+    std::optional<SizeHints> sizeHints(WindowId window);
+    // Whether the window asks to start iconified (WM_HINTS), as -iconic makes it.
+    std::optional<bool> asksToStartIconic(WindowId window);
+    // Whether the window manager has iconified the window (WM_STATE).
+    std::optional<bool> iconified(WindowId window);
+
+    // The pixels of a viewable window, or a part of it; nothing when the
+    // window is gone, unmapped or not wholly on the screen.
+    std::optional<Image> capture(WindowId window);
+    std::optional<Image> capture(WindowId window, int x, int y, int width, int height);
+
+  private:
+    XConnection &x_;
+};
+
+} // namespace xautomation
+
+#endif
