@@ -1,5 +1,7 @@
 #include "expected_picture.h"
 
+#include "xautomation/pictures/difference.h"
+
 #include <algorithm>
 
 using xautomation::Image;
@@ -39,6 +41,11 @@ Image expectedPicture(int width, int height)
                     picture.set(x, y, kGreen);
     }
     return picture;
+}
+
+std::string pictureDifference(const Image &shown, int width, int height)
+{
+    return xautomation::describeDifference(shown, expectedPicture(width, height));
 }
 
 } // namespace threepoints

@@ -28,6 +28,10 @@ std::array<PixelPosition, 3> pointCentres(int width, int height);
 // around each centre.
 xautomation::Image expectedPicture(int width, int height);
 
+// Empty when `shown` is exactly the picture at width x height; else what
+// differs, in words (xautomation::describeDifference).
+std::string pictureDifference(const xautomation::Image &shown, int width, int height);
+
 } // namespace threepoints
 
 #endif

@@ -1,8 +1,8 @@
 #include "fuzz/judge.h"
 
+#include "expected/expected_end.h"
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
-#include "xautomation/pictures/difference.h"
 #include "xautomation/program.h"
 #include "xautomation/xvfb_server.h"
 
@@ -114,9 +114,8 @@ bool isolate()
 
 std::string windowDifference(xautomation::XClient &x, const xautomation::FirstPicture &first)
 {
-    const std::string difference = xautomation::describeDifference(
-        first.picture,
-        threepoints::expectedPicture(threepoints::kWindowWidth, threepoints::kWindowHeight));
+    const std::string difference = threepoints::pictureDifference(
+        first.picture, threepoints::kWindowWidth, threepoints::kWindowHeight);
     if (!difference.empty())
         return difference.substr(0, difference.find('\n'));
     const auto place = x.geometry(first.window);
@@ -189,12 +188,10 @@ Verdict judgeRun(const Vector &vector, const std::filesystem::path &program, boo
             return {true, "not the exact window: " + difference};
         x.requestClose(first->window);
         const auto status = run.waitForExit(deadline);
-        if (!status)
-            return {true, "a hang: still running after its window was closed"};
-        const std::string said = run.standardOutput() + run.standardError();
-        if (!status->exitedWith(0) || !said.empty())
-            return {true, "closed, it " + status->describe() + ", having printed \"" +
-                              said.substr(0, 200) + "\""};
+        const std::string ending = threepoints::closingDifference(
+            status, status ? run.standardOutput() + run.standardError() : "", 200);
+        if (!ending.empty())
+            return {true, (status ? "closed, it " : "a hang: ") + ending};
         return {false, "window"};
     }
 

@@ -1,5 +1,5 @@
 #include "program_fixture.h"
-#include "xautomation/pictures/difference.h"
+#include "expected/expected_end.h"
 #include "xautomation/pictures/png_file.h"
 
 #include <algorithm>
@@ -47,8 +47,7 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
 
 ::testing::AssertionResult isPicture(const xautomation::Image &shown, int width, int height)
 {
-    const std::string difference =
-        xautomation::describeDifference(shown, threepoints::expectedPicture(width, height));
+    const std::string difference = threepoints::pictureDifference(shown, width, height);
     if (difference.empty())
         return ::testing::AssertionSuccess();
 
@@ -81,12 +80,10 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
 {
     x.requestClose(window);
     const auto status = program.waitForExit(kBudget);
-    if (!status)
-        return ::testing::AssertionFailure() << "still running after the window was closed";
-    const std::string said = program.standardOutput() + program.standardError();
-    if (!status->exitedWith(0) || !said.empty())
-        return ::testing::AssertionFailure()
-               << status->describe() << ", having printed \"" << said << "\"";
+    const std::string difference = threepoints::closingDifference(
+        status, status ? program.standardOutput() + program.standardError() : "");
+    if (!difference.empty())
+        return ::testing::AssertionFailure() << difference;
     return ::testing::AssertionSuccess();
 }
 

@@ -62,14 +62,6 @@ std::string freshMark()
 
 } // namespace
 
-std::string ExitStatus::describe() const
-{
-    if (signal != 0)
-        return std::string("killed by signal ") + std::to_string(signal) + " (" +
-               strsignal(signal) + ")";
-    return "exited with status " + std::to_string(code);
-}
-
 Completed runToEnd(const ChildProcess::Options &options, milliseconds budget)
 {
     ChildProcess process(options);

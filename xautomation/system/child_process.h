@@ -2,6 +2,7 @@
 #define THREEPOINTS_XAUTOMATION_SYSTEM_CHILD_PROCESS_H
 
 #include "deadline.h"
+#include "exit_status.h"
 
 #include <filesystem>
 #include <optional>
@@ -15,15 +16,6 @@ namespace xautomation {
 
 // The environment variable that marks a child and everything it starts.
 inline constexpr const char *kMarkVariable = "THREEPOINTS_XAUTOMATION_MARK";
-
-// How a child process ended.
-struct ExitStatus {
-    int code = -1;  // exit code when it exited, else -1
-    int signal = 0; // signal that killed it, else 0
-
-    bool exitedWith(int expected) const { return signal == 0 && code == expected; }
-    std::string describe() const;
-};
 
 // A child process with the given arguments and environment, stdin from
 // /dev/null and stdout and stderr captured in files of its own. Its
