@@ -3,9 +3,12 @@
 #include "xautomation/system/files.h"
 
 #include <algorithm>
+#include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -46,6 +49,29 @@ class UnpackedZip {
     fs::path directory_;
 };
 
+// Where Wine's server keeps its socket for a prefix: a directory named after
+// the prefix's device and inode, under a root that Debian's Wine picks itself
+// (/run/user/UID/wine where that exists, else a directory of /tmp that it
+// makes for the prefix alone and names in the prefix's file "wineserver"), and
+// that upstream's Wine keeps at /tmp/.wine-UID. Wine is given no TMPDIR, so
+// its /tmp is /tmp.
+std::vector<fs::path> serverDirectories(const fs::path &prefix)
+{
+    struct stat status {};
+    if (::stat(prefix.c_str(), &status) != 0)
+        return {};
+    std::ostringstream name;
+    name << "server-" << std::hex << status.st_dev << '-' << status.st_ino;
+    const std::string user = std::to_string(::getuid());
+    std::vector<fs::path> directories{fs::path("/run/user") / user / "wine" / name.str(),
+                                      fs::path("/tmp/.wine-" + user) / name.str()};
+    std::ifstream recorded(prefix / "wineserver");
+    std::string made;
+    if (std::getline(recorded, made) && std::regex_match(made, std::regex("wine-[A-Za-z0-9]+")))
+        directories.push_back(fs::path("/tmp") / made);
+    return directories;
+}
+
 } // namespace
 
 fs::path unpackedZip()
@@ -79,8 +105,7 @@ std::vector<std::string> lines(const std::string &text)
 }
 
 WinePrefix::WinePrefix()
-    : path_(fs::path(WINE_PREFIX).concat(".copy-" + std::to_string(::getpid()))),
-      serverDirectory_(xautomation::makeTemporaryDirectory("threepoints-wine"))
+    : path_(fs::path(WINE_PREFIX).concat(".copy-" + std::to_string(::getpid())))
 {
     fs::remove_all(path_);
     fs::create_directories(path_ / "home");
@@ -106,15 +131,15 @@ WinePrefix::~WinePrefix()
         // wineserver -k itself hung: nothing more to end it with
     }
     std::error_code ignored;
+    for (const auto &directory : serverDirectories(path_))
+        fs::remove_all(directory, ignored);
     fs::remove_all(path_, ignored);
-    fs::remove_all(serverDirectory_, ignored);
 }
 
 std::vector<std::string> WinePrefix::environment() const
 {
     std::vector<std::string> entries{"WINEPREFIX=" + path_.string(),
-                                     "HOME=" + (path_ / "home").string(),
-                                     "TMPDIR=" + serverDirectory_.string()};
+                                     "HOME=" + (path_ / "home").string()};
     std::istringstream quiet(WINE_ENVIRONMENT);
     for (std::string entry; quiet >> entry;)
         entries.push_back(entry);

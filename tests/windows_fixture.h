@@ -40,7 +40,7 @@ std::vector<std::string> lines(const std::string &text);
 // A Wine prefix of the test's own, so that its Wine is a session of its own:
 // a copy of the one made for the run, with the large part that Wine only
 // reads hard-linked. Ends every Windows process that runs in it, and the
-// wineserver, when it goes.
+// wineserver, when it goes, and removes the server's directory with it.
 class WinePrefix {
   public:
     WinePrefix();
@@ -50,12 +50,13 @@ class WinePrefix {
 
     // For Wine's processes besides DISPLAY: this prefix, and what Wine needs
     // to run quietly in a test (WINE_ENVIRONMENT, as the prefix was made with).
+    // No TMPDIR: Debian's Wine 10 aborts as it starts whenever TMPDIR is set
+    // ("free(): invalid pointer": its choice of the server's directory frees
+    // the environment's own string; see docs/windows.md).
     std::vector<std::string> environment() const;
 
   private:
     std::filesystem::path path_;
-    // Where Wine's server keeps its socket: short, as socket paths must be.
-    std::filesystem::path serverDirectory_;
 };
 
 // How a Windows user starts the program: from cmd, whose console becomes the

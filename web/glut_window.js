@@ -6,6 +6,11 @@
 // offers no WebGL, the page says so. A touch on the canvas is a mouse button,
 // as in Emscripten's GLUT, without the errors that its window-wide touch
 // handlers bring to the console.
+//
+// Each function keeps the signature (__sig) that Emscripten's own library
+// gives it: the signatures differ between Emscripten's releases (pointers are
+// 'i' in 3.1.6, 'p' in 3.1.69), and a library that restates one differently
+// stops the build.
 
 mergeInto(LibraryManager.library, {
   // Emscripten's glutInit, but for its touch handlers: a browser makes
@@ -13,7 +18,6 @@ mergeInto(LibraryManager.library, {
   // then an error on the console; these are declared active.
   glutInit__deps: ['$Browser', '$GLUT'],
   glutInit__proxy: 'sync',
-  glutInit__sig: 'vii',
   glutInit: function(argcp, argv) {
     GLUT.initTime = Date.now();
 
@@ -42,7 +46,6 @@ mergeInto(LibraryManager.library, {
 
   glutCreateWindow__proxy: 'sync',
   glutCreateWindow__deps: ['$Browser', '$GLUT', 'exit', 'glViewport', 'glutPostRedisplay'],
-  glutCreateWindow__sig: 'ii',
   glutCreateWindow: function(name) {
     var contextAttributes = {
       antialias: (GLUT.initDisplayMode & 0x0080 /* GLUT_MULTISAMPLE */) != 0,
@@ -82,13 +85,16 @@ mergeInto(LibraryManager.library, {
 
   // Emscripten's waits for the next animation frame to paint the window the
   // first time; the canvas is on the page already, as a desktop window is
-  // shown once it is mapped, so it is painted at once.
+  // shown once it is mapped, so it is painted at once. The main loop never
+  // returns, so the program lives on: without this keepalive, Emscripten
+  // 3.1.69 ends it after the first repaint (the page does not take
+  // noExitRuntime, which 3.1.6 alone went by).
   glutMainLoop__proxy: 'sync',
-  glutMainLoop__deps: ['$GLUT', 'glutReshapeWindow'],
-  glutMainLoop__sig: 'v',
+  glutMainLoop__deps: ['$GLUT', 'glutReshapeWindow', '$runtimeKeepalivePush'],
   glutMainLoop: function() {
     _glutReshapeWindow(Module['canvas'].width, Module['canvas'].height);
     if (GLUT.displayFunc) {{{ makeDynCall('v', 'GLUT.displayFunc') }}}();
+    runtimeKeepalivePush();
     throw 'unwind';
   },
 });

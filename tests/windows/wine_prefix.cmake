@@ -13,11 +13,17 @@ foreach(variable PREFIX WINE64 WINESERVER WINE_ENVIRONMENT)
     endif()
 endforeach()
 
-# Wine's server keeps its socket in a directory under TMPDIR.
-file(MAKE_DIRECTORY "${PREFIX}-home" "${PREFIX}-tmp")
+file(MAKE_DIRECTORY "${PREFIX}-home")
 set(ENV{HOME} "${PREFIX}-home")
-set(ENV{TMPDIR} "${PREFIX}-tmp")
 set(ENV{WINEPREFIX} "${PREFIX}")
+# No TMPDIR, as in the tests: Debian's Wine 10 aborts as it starts whenever it
+# is set (docs/windows.md). Debian's Wine then keeps its server's socket in a
+# directory of /tmp that it makes itself and names in the prefix's file
+# "wineserver": an earlier run's record is forgotten before Wine starts, and
+# this run's directory removed once its server has ended.
+unset(ENV{TMPDIR})
+set(server_record "${PREFIX}/wineserver")
+file(REMOVE "${server_record}")
 # As in the tests (tests/CMakeLists.txt).
 separate_arguments(entries UNIX_COMMAND "${WINE_ENVIRONMENT}")
 foreach(entry IN LISTS entries)
@@ -36,4 +42,11 @@ endif()
 execute_process(COMMAND "${WINESERVER}" -w RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "wineserver -w for ${PREFIX} failed: ${status}")
+endif()
+if(EXISTS "${server_record}")
+    file(STRINGS "${server_record}" server_directory LIMIT_COUNT 1 REGEX "^wine-[A-Za-z0-9]+$")
+    if(server_directory)
+        file(REMOVE_RECURSE "/tmp/${server_directory}")
+    endif()
+    file(REMOVE "${server_record}")
 endif()
