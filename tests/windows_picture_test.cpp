@@ -4,8 +4,11 @@
 #include "expected/expected_picture.h"
 #include "program_fixture.h"
 #include "windows_fixture.h"
+#include "xautomation/desktops.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -16,14 +19,21 @@ struct WindowSize : cases::Row {
 
 class WindowsPicture : public WindowsProgram, public ::testing::WithParamInterface<WindowSize> {};
 
-// The exact picture, and then no paint while nothing asks for one.
+// The exact picture, and then no paint while nothing asks for one. The window
+// is resized as a user resizes it, through a window manager: Wine 10 takes no
+// resize of its window from the X side without one (Windows goes on reporting
+// the old size, and the picture stays at it), where Wine 8 took it.
 TEST_P(WindowsPicture, IsExactAndStaysStill)
 {
+    const int width = GetParam().width, height = GetParam().height;
+    const bool resized = width != threepoints::kWindowWidth || height != threepoints::kWindowHeight;
+    std::unique_ptr<xautomation::Openbox> openbox;
+    if (resized)
+        openbox = std::make_unique<xautomation::Openbox>(server_.displayName(), kBudget);
     start();
     ASSERT_TRUE(showsPicture(x_, window_, threepoints::kWindowWidth, threepoints::kWindowHeight));
     EXPECT_TRUE(staysStill(x_, window_));
-    const int width = GetParam().width, height = GetParam().height;
-    if (width == threepoints::kWindowWidth && height == threepoints::kWindowHeight)
+    if (!resized)
         return;
     x_.resize(window_, width, height);
     ASSERT_TRUE(showsPicture(x_, window_, width, height));
