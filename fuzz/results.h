@@ -16,7 +16,7 @@ class Results {
     // it is a fault.
     bool count(const std::string &family, const std::string &verdict);
 
-    // A row a family, in the order in which they take turns, and one for
+    // A row for each family, in the order in which they take turns, and one for
     // all; then "fuzz: N runs in S s, F faults".
     void print(std::ostream &out, double seconds) const;
 

@@ -4,8 +4,8 @@
 // put to the same checks, a table of environments by checks: the exact
 // picture in a 640x480 window, the exact picture after a resize, and a clean
 // close. What only a window manager shows (the frame's place, its close
-// button, -iconic) is checked under openbox. And how the harness knows that
-// a desktop is ready: once it manages a window.
+// button, -iconic) is checked under openbox. And how the X-automation library knows
+// that a desktop is ready: once it manages a window.
 #include "cases.h"
 #include "program_fixture.h"
 #include "xautomation/desktops.h"
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Desktop, Each,
 namespace {
 
 // A window manager is ready when it manages a window, not when it has named
-// itself on the root: the harness maps a probe window and waits until it has
+// itself on the root: the library maps a probe window and waits until it has
 // been taken. Under window managers that name themselves first and manage
 // later, a real one and stand-ins of the test's own.
 struct LateManager : cases::Row {

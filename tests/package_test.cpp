@@ -23,7 +23,7 @@ namespace {
 // The icons configure and build a tree of their own first.
 constexpr xautomation::milliseconds kCommandBudget(240000);
 
-// The icons' sizes, one a line, as scripts/icons makes them and the package
+// The icons' sizes, one per line, as scripts/icons makes them and the package
 // installs them.
 std::vector<int> iconSizes()
 {
@@ -156,7 +156,7 @@ std::vector<std::string> execArguments(const std::string &exec)
     return arguments;
 }
 
-// The package made by CPack from the tests' build (once a run, by CTest's
+// The package made by CPack from the tests' build (once per run, by CTest's
 // debian_package fixture), unpacked as dpkg would install it.
 class DebianPackage : public ::testing::Test {
   protected:

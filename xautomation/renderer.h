@@ -6,7 +6,7 @@
 
 namespace xautomation {
 
-// For every OpenGL program that the harness starts: Mesa keeps no shader
+// For every OpenGL program that the library starts: Mesa keeps no shader
 // cache, so that no run writes into a home directory.
 inline constexpr const char *kNoShaderCache = "MESA_SHADER_CACHE_DISABLE=true";
 

@@ -1,6 +1,6 @@
 // A window manager that names itself on the root (_NET_SUPPORTING_WM_CHECK)
 // before it manages, as openbox does while it builds its font caches, for the
-// tests of how the harness waits for a desktop:
+// tests of how the X-automation library waits for a desktop:
 //
 //   late_manager adopts  names itself, and manages only once some window has
 //                        been mapped meanwhile, which it then adopts

@@ -12,7 +12,7 @@
 //       Answers the message box titled TITLE with OK, as its button does.
 //   threepoints-window-probe icon TITLE
 //       The icon of the window class of the window titled TITLE, drawn over
-//       black: "WIDTH HEIGHT", then its pixels as RRGGBB, a row a line. Read
+//       black: "WIDTH HEIGHT", then its pixels as RRGGBB, one row per line. Read
 //       inside the window's own process, by threepoints-window-probe-hook.dll
 //       beside the probe.
 //   threepoints-window-probe version FILE
