@@ -1,7 +1,8 @@
 #include "fuzz/vectors.h"
 
+#include "src/x11/display_name.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <sstream>
@@ -365,32 +366,19 @@ Vector decode(const std::string &text)
 
 bool reachesOnlyOwnServer(const std::string &name, unsigned long own)
 {
-    // As libxcb parses a name: [protocol/]host:display[.screen].
-    const auto slash = name.rfind('/');
-    const std::string protocol = slash == std::string::npos ? "" : name.substr(0, slash);
-    const std::string rest = slash == std::string::npos ? name : name.substr(slash + 1);
-    const auto colon = rest.rfind(':');
-    if (colon == std::string::npos)
-        return true;
-    const std::string host = rest.substr(0, colon);
-    const char *number = rest.c_str() + colon + 1;
-    char *dot = nullptr;
-    const unsigned long display = std::strtoul(number, &dot, 10);
-    if (dot == number)
-        return true;
-    if (*dot != '\0') {
-        if (*dot != '.')
-            return true;
-        char *end = nullptr;
-        static_cast<void>(std::strtoul(dot + 1, &end, 10));
-        if (end == dot + 1 || *end != '\0')
-            return true;
-    }
-    // Parsed: it connects, so it must be by unix socket to the own number
-    // (libxcb keeps the low 32 bits of it).
-    const bool unixSocket =
-        (protocol.empty() || protocol == "unix") && (host.empty() || host == "unix");
-    return unixSocket && (display & 0xFFFFFFFFUL) == own;
+    // Asked of libxcb itself, which libX11 connects through.
+    const auto parts = threepoints::x11::parseDisplayName(name);
+    if (!parts)
+        return true; // it connects nowhere
+    // It connects, so it must be by unix socket to the own number: no
+    // protocol but "unix" before a '/', which libxcb leaves out of the
+    // host, and no host but "unix".
+    const auto slash = name.find('/');
+    const bool unixProtocol =
+        slash == std::string::npos ||
+        (name.compare(0, slash, "unix") == 0 && name.find('/', slash + 1) == std::string::npos);
+    const bool unixHost = parts->host.empty() || parts->host == "unix";
+    return unixProtocol && unixHost && static_cast<unsigned int>(parts->display) == own;
 }
 
 } // namespace fuzz

@@ -39,14 +39,14 @@ const std::vector<DocCommand> &docCommands()
         {"docs/development-and-tests.md", "cmake --build build", Kind::Run, Copy::Plain, 0,
          "build/src/threepoints"},
         {"docs/development-and-tests.md", "build/src/threepoints", Kind::Window},
-        // scripts/test configures, builds and runs the tests' tree through
-        // these presets, and .ci/run runs scripts/test.
+        // scripts/test configures the tests' tree through this preset,
+        // builds that tree and runs its suite, and .ci/run runs scripts/test.
         {"docs/development-and-tests.md", "cmake --preset tests", Kind::Ci, Copy::Plain, 0, nullptr,
          0, 0, "cmake -S \"$repo_root\" --preset", "scripts/test", "scripts/lib/common.sh"},
         {"docs/development-and-tests.md", "cmake --build --preset tests", Kind::Ci, Copy::Plain, 0,
-         nullptr, 0, 0, "cmake --build --preset", "scripts/test", "scripts/test"},
+         nullptr, 0, 0, "cmake --build \"$dir\"", "scripts/test", "scripts/lib/common.sh"},
         {"docs/development-and-tests.md", "ctest --preset tests", Kind::Ci, Copy::Plain, 0, nullptr,
-         0, 0, "ctest --preset", "scripts/test", "scripts/test"},
+         0, 0, "exec ctest --output-on-failure", "scripts/test", "scripts/test"},
         {"docs/fuzzing.md", "scripts/fuzz --release --vectors 100 --seed 7", Kind::Run, Copy::Apart,
          0, nullptr, 0, 0, "100 runs in"},
         {"docs/fuzzing.md", "scripts/fuzz --vectors 500", Kind::Ci},

@@ -111,8 +111,61 @@ INSTANTIATE_TEST_SUITE_P(
                               nullptr,
                               {"-display"},
                               RunOutcome::GlutRefuses,
-                              "-display parameter must be followed by display name"}),
+                              "-display parameter must be followed by display name"},
+                      // GLUT takes the word after -geometry as its value,
+                      // whatever it is: DISPLAY is the one opened.
+                      RunCase{{"GeometryTakesTheDisplayOption"},
+                              "{server}",
+                              {"-geometry", "-display", "{unserved}"},
+                              RunOutcome::Window,
+                              ""},
+                      RunCase{{"LastDisplayOptionWins"},
+                              nullptr,
+                              {"-display", "{unserved}", "-display", "{server}"},
+                              RunOutcome::Window,
+                              ""},
+                      // The snapshot's program is on the tool's own server,
+                      // whatever the options name.
+                      RunCase{{"LastDisplayOptionNobodyServes"},
+                              "{server}",
+                              {"-display", "{server}", "-display", "{unserved}"},
+                              RunOutcome::Snapshot,
+                              "display {unserved} does not answer"}),
     cases::RowName());
+
+// The display probe that scripts/run asks, as a person would run it.
+xautomation::Completed runProbe(const std::vector<std::string> &arguments)
+{
+    xautomation::ChildProcess::Options options;
+    options.argv = {(buildDir() / "tools" / "threepoints-display-reachable").string()};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    options.environment = shellEnvironment();
+    return xautomation::runToEnd(options, kScriptBudget);
+}
+
+TEST(DisplayProbe, HelpSaysWhatItAnswersAndExitsZero)
+{
+    for (const char *help : {"-h", "--help"}) {
+        const auto result = runProbe({help});
+        EXPECT_TRUE(result.status.exitedWith(0)) << help << ": " << result.status.describe();
+        EXPECT_EQ(result.error, "");
+        EXPECT_NE(
+            result.output.find("\nusage: threepoints-display-reachable [-- GLUT options...]\n"),
+            std::string::npos)
+            << result.output;
+    }
+}
+
+TEST(DisplayProbe, TakesGlutsOptionsAfterTheSeparatorOnly)
+{
+    const auto result = runProbe({":0"});
+    EXPECT_TRUE(result.status.exitedWith(2)) << result.status.describe();
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error, "display-reachable: takes GLUT's options after '--' only, not ':0'\n"
+                            "usage:\n"
+                            "  threepoints-display-reachable [-- GLUT options...]\n"
+                            "  threepoints-display-reachable -h | --help\n");
+}
 
 // The name a process runs under (its comm), or "" once it is gone.
 std::string processName(pid_t pid)

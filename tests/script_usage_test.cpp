@@ -121,20 +121,17 @@ TEST_P(Misuse, SaysWhatIsWrongAndShowsItsUsage)
 INSTANTIATE_TEST_SUITE_P(
     Script, Misuse,
     ::testing::Values(
-        ScriptCall{{"BenchUnknownOption"}, "bench", {"--fast"}, "unknown option '--fast'"},
-        ScriptCall{{"BenchJsonWithoutFile"}, "bench", {"--quick", "--json"}, "--json needs a FILE"},
         ScriptCall{{"BuildWebArgument"}, "build-web", {"page"}, "takes no arguments"},
         ScriptCall{{"BuildWindowsArgument"}, "build-windows", {"zip"}, "takes no arguments"},
         ScriptCall{{"IconsTwoDirectories"},
                    "icons",
                    {"a", "b"},
                    "takes one argument at most, the directory to write to"},
-        ScriptCall{{"FuzzVectorsNotANumber"},
+        ScriptCall{{"IconsUnknownOption"}, "icons", {"-x"}, "unknown option '-x'"},
+        ScriptCall{{"FuzzTwoBuilds"},
                    "fuzz",
-                   {"--vectors", "many"},
-                   "--vectors takes a whole number"},
-        ScriptCall{{"FuzzVectorsWithoutValue"}, "fuzz", {"--vectors"}, "--vectors needs a value"},
-        ScriptCall{{"FuzzUnknownOption"}, "fuzz", {"--fast"}, "unknown argument '--fast'"},
+                   {"--release", "--vectors", "5", "--sanitize"},
+                   "one of --release and --sanitize at a time"},
         ScriptCall{
             {"FreshRootWithoutRelease"}, "fresh-root", {}, "which release? bookworm or trixie"},
         ScriptCall{{"FreshRootUnknownRelease"},
@@ -147,11 +144,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "--base needs a value"},
         ScriptCall{{"LintArgument"}, "lint", {"src"}, "takes no arguments"},
         ScriptCall{{"SetupUnknownRole"}, "setup", {"--test", "--gpu"}, "unknown role '--gpu'"},
-        ScriptCall{{"SnapshotWithoutFile"}, "snapshot", {}, "needs the PNG to write"},
-        ScriptCall{{"SnapshotOnlyOptions"},
-                   "snapshot",
-                   {"--expect", "--program", "threepoints", "--", "out.png"},
-                   "needs the PNG to write"},
         // Modes are found anywhere among ctest's options.
         ScriptCall{{"TestTwoModes"},
                    "test",
@@ -286,16 +278,16 @@ TEST_P(ScriptsHelp, NamesEveryOptionTheScriptTakes)
 }
 
 // A row for each script.
-const OptionsCase kOptionsCases[] = {{{"Bench"}, "bench", nullptr},
+const OptionsCase kOptionsCases[] = {{{"Bench"}, "bench", "go to the benchmarks' runner"},
                                      {{"BuildWeb"}, "build-web", nullptr},
                                      {{"BuildWindows"}, "build-windows", nullptr},
                                      {{"FreshRoot"}, "fresh-root", nullptr},
-                                     {{"Fuzz"}, "fuzz", nullptr},
+                                     {{"Fuzz"}, "fuzz", "go to the fuzz's tool"},
                                      {{"Icons"}, "icons", nullptr},
                                      {{"Lint"}, "lint", nullptr},
                                      {{"Run"}, "run", "GLUT options"},
                                      {{"Setup"}, "setup", nullptr},
-                                     {{"Snapshot"}, "snapshot", nullptr},
+                                     {{"Snapshot"}, "snapshot", "go to the snapshot tool"},
                                      {{"Test"}, "test", "ctest options"}};
 
 INSTANTIATE_TEST_SUITE_P(Script, ScriptsHelp, ::testing::ValuesIn(kOptionsCases), cases::RowName());
@@ -358,5 +350,92 @@ INSTANTIATE_TEST_SUITE_P(Tree, SourceDateEpoch,
                                            EpochCase{{"CloneGiven"}, true, "42", "42"},
                                            EpochCase{{"WithoutGitGiven"}, false, "42", "42"}),
                          cases::RowName());
+
+// The scripts that hand their arguments on to a tool of their own (snapshot,
+// fuzz; bench too, whose runner the tests' trees do not build) leave it to
+// the tool to find what is wrong with them, once it is built: here in the
+// tests' own tree, handed over to them configured, so that they only build
+// their tool there. The misuse is said as the script's, with its usage.
+constexpr xautomation::milliseconds
+    kToolBudget(45000); // a build with nothing to do, on a busy machine
+
+std::vector<std::string> environmentWithThisTree()
+{
+    auto environment = shellEnvironment();
+    environment.push_back("THREEPOINTS_TESTS_BUILD_DIR=" + buildDir().string());
+    environment.push_back("THREEPOINTS_SANITIZE_BUILD_DIR=" + buildDir().string());
+    return environment;
+}
+
+xautomation::Completed runScriptOnThisTree(const std::string &script,
+                                           const std::vector<std::string> &arguments)
+{
+    xautomation::ChildProcess::Options options;
+    options.argv = {(sourceDir() / "scripts" / script).string()};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    options.environment = environmentWithThisTree();
+    return xautomation::runToEnd(options, kToolBudget);
+}
+
+class ToolMisuse : public ::testing::TestWithParam<ScriptCall> {};
+
+TEST_P(ToolMisuse, IsSaidByTheToolWithTheScriptsUsage)
+{
+    const std::string script = GetParam().script;
+    const auto result = runScriptOnThisTree(script, GetParam().arguments);
+    EXPECT_TRUE(result.status.exitedWith(2)) << result.status.describe() << "\n" << result.error;
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error.substr(0, result.error.find('\n')), script + ": " + GetParam().says);
+    EXPECT_NE(result.error.find("\nusage:\n  scripts/" + script), std::string::npos)
+        << result.error;
+    EXPECT_NE(result.error.find("\n(scripts/" + script + " --help says more)\n"), std::string::npos)
+        << result.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, ToolMisuse,
+    ::testing::Values(
+        ScriptCall{{"FuzzVectorsNotANumber"},
+                   "fuzz",
+                   {"--vectors", "many"},
+                   "--vectors takes a whole number from 1 to 1000000000, not 'many'"},
+        ScriptCall{{"FuzzVectorsPastAnyNumber"},
+                   "fuzz",
+                   {"--release", "--vectors", "99999999999999999999"},
+                   "--vectors takes a whole number from 1 to 1000000000, not "
+                   "'99999999999999999999'"},
+        ScriptCall{{"FuzzVectorsWithoutValue"}, "fuzz", {"--vectors"}, "--vectors needs a value"},
+        ScriptCall{{"FuzzUnknownOption"}, "fuzz", {"--fast"}, "unknown option '--fast'"},
+        ScriptCall{{"SnapshotWithoutFile"}, "snapshot", {}, "needs the PNG to write"},
+        ScriptCall{{"SnapshotOnlyOptions"},
+                   "snapshot",
+                   {"--expect", "--program", "threepoints", "--", "out.png"},
+                   "needs the PNG to write"},
+        ScriptCall{{"SnapshotUnknownOption"},
+                   "snapshot",
+                   {"--size", "64x48", "out.png"},
+                   "unknown option '--size'"}),
+    cases::RowName());
+
+// The script's own options and the tool's, in any order: a mode after
+// --replay and its file, and --jobs 0, which the tool takes as one job per
+// processor it may use.
+TEST(ScriptFuzz, TakesItsOptionsInAnyOrderAndHandsTheRestOn)
+{
+    const auto faults = xautomation::makeTemporaryDirectory("threepoints-fuzz-order");
+    const auto vector = faults / "good.vector";
+    std::ofstream(vector) << "family good\nprogram-name {program}\ndisplay :{n}\n";
+    const auto replayed = runScriptOnThisTree("fuzz", {"--replay", vector.string(), "--release"});
+    EXPECT_TRUE(replayed.status.exitedWith(0)) << replayed.status.describe() << "\n"
+                                               << replayed.error;
+    EXPECT_EQ(replayed.output, "fuzz: " + vector.string() + ": ok window\n");
+
+    const auto campaign = runScriptOnThisTree(
+        "fuzz", {"--vectors", "1", "--jobs", "0", "--release", "--faults", faults.string()});
+    EXPECT_TRUE(campaign.status.exitedWith(0)) << campaign.status.describe() << "\n"
+                                               << campaign.error;
+    EXPECT_NE(campaign.output.find("\nfuzz: 1 runs in "), std::string::npos) << campaign.output;
+    std::filesystem::remove_all(faults);
+}
 
 } // namespace

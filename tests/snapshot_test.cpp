@@ -2,6 +2,7 @@
 // on a machine without a display runs it: with no DISPLAY at all.
 #include "cases.h"
 #include "expected/expected_picture.h"
+#include "program_fixture.h"
 #include "xautomation/pictures/difference.h"
 #include "xautomation/pictures/png_file.h"
 #include "xautomation/system/child_process.h"
@@ -272,6 +273,20 @@ TEST_F(SnapshotTool, ArgumentsAfterTheSeparatorGoToTheProgram)
               std::string::npos)
         << result.error;
     EXPECT_FALSE(std::filesystem::exists(directory_ / "x.png"));
+}
+
+// The program is on the tool's own server, whatever display GLUT's options
+// name: here one that nobody serves, twice.
+TEST_F(SnapshotTool, DisplayOptionsGiveWayToItsOwnServer)
+{
+    const auto output = directory_ / "x.png";
+    const std::string unserved = unservedDisplay();
+    const auto result = snapshot(
+        {output.string(), "--", "-display", unserved, "-gldebug", "-display", unserved + ".0"});
+    EXPECT_TRUE(result.status.exitedWith(0)) << result.status.describe() << ": " << result.error;
+    EXPECT_EQ(xautomation::describeDifference(xautomation::readPng(output),
+                                              threepoints::expectedPicture(640, 480)),
+              "");
 }
 
 // A changed copy of the program, with another title, size, place and picture:

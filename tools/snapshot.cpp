@@ -4,6 +4,7 @@
 #include "command_line/command_line.h"
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
+#include "src/x11/display_name.h"
 #include "xautomation/pictures/difference.h"
 #include "xautomation/pictures/png_file.h"
 #include "xautomation/program.h"
@@ -222,8 +223,12 @@ int snapshot(const Request &request)
     xautomation::XvfbServer server(screen);
     checkInterrupted();
 
+    // On the tool's own server, whatever display GLUT's options name.
     xautomation::ProgramLaunch launch{
-        request.program, request.programArguments, server.displayName(), {}};
+        request.program,
+        threepoints::x11::withoutDisplayOptions(request.programArguments),
+        server.displayName(),
+        {}};
     launch.ownProcessGroup = true; // ended by the tool, also on Ctrl-C
     // Ended when it goes, with every process it started (its destructor).
     const auto program = xautomation::startProgram(launch);

@@ -33,9 +33,10 @@ fi
 # preset every time, in the place given here (-B), with a few values that
 # only a call knows (a later -D wins).
 #
-# THREEPOINTS_BUILD_DIR names a tree for run, snapshot and icons. One that is
-# configured already belongs to someone else (the tests hand over theirs):
-# the scripts build their targets there and leave its settings alone.
+# THREEPOINTS_BUILD_DIR names a tree for run, snapshot and icons, and its
+# kin below the others. A tree named so that is configured already belongs
+# to someone else (the tests hand over theirs): the scripts build their
+# targets there and leave its settings alone (configure_tree).
 build_dir=${THREEPOINTS_BUILD_DIR:-$repo_root/build}
 tests_build_dir=${THREEPOINTS_TESTS_BUILD_DIR:-$repo_root/build-tests}
 sanitize_build_dir=${THREEPOINTS_SANITIZE_BUILD_DIR:-$repo_root/build-sanitize}
@@ -94,6 +95,34 @@ configure() {
     need_tool cmake cmake
     quietly "$dir/configure.log" cmake -S "$repo_root" --preset "$preset" -B "$dir" \
         --log-level=WARNING "${tree_options[@]}" "$@"
+}
+
+# configure_tree PRESET DIR VARIABLE [CMake options...]: configures DIR as
+# configure does, unless VARIABLE (its THREEPOINTS_..._BUILD_DIR) named it
+# and it is configured already, when it is someone else's (above).
+configure_tree() {
+    local preset=$1 dir=$2 variable=$3
+    shift 3
+    if [[ -z ${!variable:-} || ! -f $dir/CMakeCache.txt ]]; then
+        configure "$preset" "$dir" "$@"
+    fi
+}
+
+# suite_tree MODE: the tree of the suite's MODE, where scripts/test and
+# scripts/fuzz run it: sets preset, dir and variable (its
+# THREEPOINTS_..._BUILD_DIR) for native (the tests preset, build-tests/),
+# sanitize, windows (windows-tests) and web (web-tests).
+suite_tree() {
+    case $1 in
+    native) preset=tests dir=$tests_build_dir variable=THREEPOINTS_TESTS_BUILD_DIR ;;
+    sanitize) preset=sanitize dir=$sanitize_build_dir variable=THREEPOINTS_SANITIZE_BUILD_DIR ;;
+    windows)
+        preset=windows-tests dir=$windows_tests_build_dir
+        variable=THREEPOINTS_WINDOWS_TESTS_BUILD_DIR
+        ;;
+    web) preset=web-tests dir=$web_tests_build_dir variable=THREEPOINTS_WEB_TESTS_BUILD_DIR ;;
+    *) die "no suite tree for '$1'" ;;
+    esac
 }
 
 # show_progress LOG WHAT: copies its input into LOG and, once the build
@@ -162,9 +191,7 @@ build_for_running() {
     with_build_lock "$build_dir" configure_and_build_for_running
 }
 configure_and_build_for_running() {
-    if [[ -z ${THREEPOINTS_BUILD_DIR:-} || ! -f $build_dir/CMakeCache.txt ]]; then
-        configure run "$build_dir"
-    fi
+    configure_tree run "$build_dir" THREEPOINTS_BUILD_DIR
     build "$build_dir" "${run_targets[@]}"
 }
 

@@ -37,16 +37,31 @@ die() {
     exit 1
 }
 
+# usage_lines: what a misuse shows after what is wrong: the synopsis, and
+# where to read more.
+usage_lines() {
+    echo "usage:"
+    synopsis
+    echo "(scripts/$script_name --help says more)"
+}
+
 # misuse WHAT: says what is wrong with the command line, shows the synopsis
 # and exits 2.
 misuse() {
     {
         echo "$script_name: $*"
-        echo "usage:"
-        synopsis
-        echo "(scripts/$script_name --help says more)"
+        usage_lines
     } >&2
     exit 2
+}
+
+# hand_usage_on: for a script that hands its arguments on to a tool of its
+# own name (snapshot, fuzz, bench), which then finds what is wrong with them:
+# the tool shows the script's usage, not its own (command_line/command_line.h),
+# so that a misuse reads as the script's.
+hand_usage_on() {
+    THREEPOINTS_USAGE=$(usage_lines)
+    export THREEPOINTS_USAGE
 }
 
 # need_tool TOOL PACKAGE [SETUP_OPTION]: exits naming TOOL when it is not on
