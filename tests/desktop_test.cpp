@@ -140,6 +140,11 @@ TEST_P(Each, ShowsA640By480WindowWithTheExactPicture)
     EXPECT_TRUE(showsPicture(*x_, window_, 640, 480)) << log();
 }
 
+TEST_P(Each, CarriesWhatDesktopsKnowTheProgramBy)
+{
+    EXPECT_TRUE(carriesItsIdentity(display_, window_, *program_)) << log();
+}
+
 TEST_P(Each, ShowsTheExactPictureAfterAResize)
 {
     ASSERT_TRUE(showsPicture(*x_, window_, 640, 480)) << log();

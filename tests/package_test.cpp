@@ -112,6 +112,7 @@ void expectWorkingProgram(const std::filesystem::path &binary,
     xautomation::XClient x(server.displayName());
     const auto window = xautomation::waitForFirstPicture(x, *program, kBudget).window;
     EXPECT_TRUE(showsPicture(x, window, 640, 480));
+    EXPECT_TRUE(carriesItsIdentity(server.displayName(), window, *program));
     EXPECT_TRUE(closesCleanly(x, window, *program));
 }
 
@@ -251,6 +252,9 @@ TEST_F(DebianPackage, MenuEntryStartsTheProgram)
 {
     auto entry = desktopEntry(usr_ / "share/applications/threepoints.desktop");
     EXPECT_EQ(entry["Terminal"], "false");
+    // The class that the program's window carries (carriesItsIdentity), by
+    // which desktops match the window to this entry.
+    EXPECT_EQ(entry["StartupWMClass"], "threepoints");
     for (const int size : iconSizes())
         EXPECT_TRUE(std::filesystem::exists(usr_ / iconPath(size, entry["Icon"])))
             << "no " << size << "-pixel icon named '" << entry["Icon"] << "'";

@@ -109,6 +109,26 @@ TEST_F(PlainBuild, LeavesTheToolsOutInOneLineAndBuildsTheProgram)
     EXPECT_TRUE(fs::exists(dir_ / "prefix" / "share" / "man" / "man1" / "threepoints.1.gz"));
 }
 
+// Without libpng too, the program is built without the window's icon, which
+// is taken from the icon files with it; the tools, which need it too, are
+// left out.
+TEST_F(PlainBuild, WithoutLibpngLeavesTheWindowsIconOutInOneLine)
+{
+    std::ofstream(dir_ / "modules" / "FindPNG.cmake") << "set(PNG_FOUND FALSE)\n";
+    const auto tree = dir_ / "build";
+    const auto configured = configure(tree, {});
+    ASSERT_TRUE(configured.status.exitedWith(0)) << configured.error;
+    EXPECT_EQ(projectLines(configured.output + configured.error),
+              (std::vector<std::string>{
+                  "threepoints: left out: the window's icon, which is taken from packaging/icons "
+                  "with libpng (Debian: libpng-dev)",
+                  "threepoints: left out: the snapshot tool and the display probe need X Damage, "
+                  "X-Resource, libpng (Debian: libxdamage-dev libxres-dev libpng-dev)"}));
+    const auto built = cmake({"--build", tree.string(), "--target", "threepoints"});
+    ASSERT_TRUE(built.status.exitedWith(0)) << built.output << built.error;
+    EXPECT_TRUE(fs::exists(tree / "src" / "threepoints"));
+}
+
 TEST_F(PlainBuild, ToolsAskedForFailTheConfigureNamingWhatTheyNeed)
 {
     const auto configured = configure(dir_ / "build", {"-DTHREEPOINTS_TOOLS=ON"});

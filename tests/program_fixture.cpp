@@ -2,10 +2,14 @@
 #include "expected/expected_end.h"
 #include "xautomation/pictures/png_file.h"
 
+#include "xautomation/desktops.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 std::unique_ptr<xautomation::ChildProcess>
 ProgramTest::launch(const std::vector<std::string> &arguments,
@@ -85,6 +89,53 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
     if (!difference.empty())
         return ::testing::AssertionFailure() << difference;
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult carriesItsIdentity(const std::string &display,
+                                              xautomation::WindowId window,
+                                              const xautomation::ChildProcess &program)
+{
+    const auto identity = xautomation::identityOf(display, window);
+    auto failure = ::testing::AssertionFailure();
+    bool failed = false;
+    auto expect = [&](bool holds, const std::string &what) {
+        if (!holds) {
+            failure << (failed ? "; " : "") << what;
+            failed = true;
+        }
+    };
+    expect(identity.instance == "threepoints" && identity.windowClass == "threepoints",
+           "WM_CLASS is \"" + identity.instance.value_or("(none)") + "\", \"" +
+               identity.windowClass.value_or("(none)") + "\"");
+    const auto processes = xautomation::processesOf(program);
+    expect(identity.processId && std::find(processes.begin(), processes.end(),
+                                           *identity.processId) != processes.end(),
+           "_NET_WM_PID is " +
+               (identity.processId ? std::to_string(*identity.processId) : "missing") +
+               ", not the program's");
+    expect(identity.name == "my first attemp",
+           "_NET_WM_NAME is \"" + identity.name.value_or("(none)") + "\"");
+
+    std::vector<xautomation::Image> icons;
+    std::ifstream sizes(sourceDir() / "packaging" / "icons" / "sizes");
+    for (std::string size; std::getline(sizes, size);)
+        icons.push_back(xautomation::readPng(sourceDir() / "packaging" / "icons" /
+                                             ("threepoints-" + size + ".png")));
+    if (!identity.icons) {
+        expect(false, "no _NET_WM_ICON");
+    } else {
+        expect(identity.icons->size() == icons.size(),
+               "_NET_WM_ICON holds " + std::to_string(identity.icons->size()) + " icons, not " +
+                   std::to_string(icons.size()));
+        for (std::size_t i = 0; i < std::min(icons.size(), identity.icons->size()); ++i)
+            expect((*identity.icons)[i] == icons[i],
+                   "_NET_WM_ICON's icon " + std::to_string(i + 1) + " (" +
+                       std::to_string((*identity.icons)[i].width()) + "x" +
+                       std::to_string((*identity.icons)[i].height()) +
+                       ") differs from threepoints-" + std::to_string(icons[i].width()) + ".png");
+        expect(identity.iconsOpaque, "_NET_WM_ICON is not opaque throughout");
+    }
+    return failed ? failure : ::testing::AssertionSuccess();
 }
 
 std::vector<std::string> shellEnvironment(const std::optional<std::string> &display)

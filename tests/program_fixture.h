@@ -38,6 +38,14 @@ inline constexpr xautomation::milliseconds kStillSpell(1000);
 ::testing::AssertionResult closesCleanly(xautomation::XClient &x, xautomation::WindowId window,
                                          xautomation::ChildProcess &program);
 
+// Whether the window carries what desktops know the program by: the class
+// "threepoints" (WM_CLASS, which the desktop entry names), the program's
+// process id, its title in UTF-8, and the project's icons (packaging/icons),
+// every size, pixel for pixel, opaque.
+::testing::AssertionResult carriesItsIdentity(const std::string &display,
+                                              xautomation::WindowId window,
+                                              const xautomation::ChildProcess &program);
+
 // A display that no server serves: high above the numbers that servers pick
 // for themselves, and with neither a socket nor a lock file.
 std::string unservedDisplay();

@@ -18,6 +18,14 @@ TEST_F(Window, IsTheOnlyOneAndIsTitledMyFirstAttemp)
     EXPECT_TRUE(isPicture(firstPicture_, 640, 480));
 }
 
+// What desktops match the window to the desktop entry and its icon by: GLUT
+// sets none of it, the program's X glue does.
+TEST_F(Window, CarriesItsClassProcessUtf8TitleAndIcons)
+{
+    start();
+    EXPECT_TRUE(carriesItsIdentity(server_.displayName(), window_, *program_));
+}
+
 TEST_F(Window, Is640By480At100And150)
 {
     start();

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -66,6 +68,82 @@ int refusalHandler(Display * /*display*/, XErrorEvent *event)
 }
 
 } // namespace
+
+WindowIdentity identityOf(const std::string &displayName, WindowId window)
+{
+    const std::unique_ptr<Display, DisplayCloser> owned(XOpenDisplay(displayName.c_str()));
+    Display *display = owned.get();
+    if (display == nullptr)
+        throw std::runtime_error("cannot open X display " + displayName);
+    // The whole of a property of `type` and `format`, as Xlib hands it over
+    // (format 32 in longs); nothing when it is missing or of another kind.
+    auto property = [&](const char *name, Atom type,
+                        int format) -> std::optional<std::vector<unsigned char>> {
+        Atom actualType = None;
+        int actualFormat = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 24,
+                               False, type, &actualType, &actualFormat, &count, &remaining,
+                               &data) != Success ||
+            data == nullptr)
+            return std::nullopt;
+        const std::size_t unit = actualFormat == 32 ? sizeof(long) : actualFormat / 8;
+        std::vector<unsigned char> bytes(data, data + count * unit);
+        XFree(data);
+        if (actualType != type || actualFormat != format)
+            return std::nullopt;
+        return bytes;
+    };
+    auto longs = [](const std::vector<unsigned char> &bytes) {
+        std::vector<long> values(bytes.size() / sizeof(long));
+        std::memcpy(values.data(), bytes.data(), values.size() * sizeof(long));
+        return values;
+    };
+
+    WindowIdentity identity;
+    if (const auto wmClass = property("WM_CLASS", XA_STRING, 8)) {
+        // Two strings, each ended by a zero byte.
+        const std::string both(wmClass->begin(), wmClass->end());
+        const auto first = both.find('\0');
+        if (first != std::string::npos && both.size() > first + 1 && both.back() == '\0') {
+            identity.instance = both.substr(0, first);
+            identity.windowClass = both.substr(first + 1, both.size() - first - 2);
+        }
+    }
+    if (const auto pid = property("_NET_WM_PID", XA_CARDINAL, 32);
+        pid && pid->size() == sizeof(long))
+        identity.processId = longs(*pid).front();
+    if (const auto name = property("_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False), 8))
+        identity.name = std::string(name->begin(), name->end());
+    if (const auto icon = property("_NET_WM_ICON", XA_CARDINAL, 32)) {
+        const auto words = longs(*icon);
+        std::vector<Image> icons;
+        bool opaque = true;
+        for (std::size_t at = 0; at + 2 <= words.size();) {
+            const long width = words[at], height = words[at + 1];
+            at += 2;
+            if (width <= 0 || height <= 0 ||
+                static_cast<unsigned long>(width * height) > words.size() - at)
+                return identity; // malformed: no icons
+            Image picture(static_cast<int>(width), static_cast<int>(height), Rgb{});
+            for (long row = 0; row < height; ++row) {
+                for (long column = 0; column < width; ++column, ++at) {
+                    const auto pixel = static_cast<unsigned long>(words[at]);
+                    opaque = opaque && (pixel >> 24 & 0xff) == 0xff;
+                    picture.row(static_cast<int>(row))[column] =
+                        Rgb{static_cast<std::uint8_t>(pixel >> 16 & 0xff),
+                            static_cast<std::uint8_t>(pixel >> 8 & 0xff),
+                            static_cast<std::uint8_t>(pixel & 0xff)};
+                }
+            }
+            icons.push_back(std::move(picture));
+        }
+        identity.icons = std::move(icons);
+        identity.iconsOpaque = opaque;
+    }
+    return identity;
+}
 
 bool someoneManages(const std::string &displayName)
 {

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace xautomation {
 
@@ -27,6 +29,23 @@ bool waitUntilManaging(const std::string &displayName, Clock::time_point deadlin
 // redirection, which only a window manager does. False too when the display
 // cannot be opened.
 bool someoneManages(const std::string &displayName);
+
+// What desktops know a window by: the class that ICCCM asks of every client,
+// and EWMH's process id, UTF-8 title and icon. Nothing where the window does
+// not carry a property, or it is malformed.
+struct WindowIdentity {
+    std::optional<std::string> instance; // WM_CLASS: the instance's name, then the class
+    std::optional<std::string> windowClass;
+    std::optional<long> processId;   // _NET_WM_PID
+    std::optional<std::string> name; // _NET_WM_NAME, UTF-8
+    // _NET_WM_ICON's pictures in their order, and whether each is opaque
+    // throughout; nothing when the property is missing or malformed.
+    std::optional<std::vector<Image>> icons;
+    bool iconsOpaque = false;
+};
+// Reads them off the window on its own connection; throws std::runtime_error
+// when the display cannot be opened.
+WindowIdentity identityOf(const std::string &displayName, WindowId window);
 
 // A server process that the tests run beside the program, with a private home
 // directory of its own; stopped and cleaned up at the end.
