@@ -70,7 +70,7 @@ int campaign(const Options &options)
     std::uint64_t next = 0;
     const auto started = xautomation::Clock::now();
     const xautomation::milliseconds runBudget =
-        3 * options.timeout + xautomation::milliseconds(30000);
+        xautomation::scaled(3 * options.timeout + xautomation::milliseconds(30000));
 
     while ((next < options.vectors || !running.empty()) && xautomation::interrupted() == 0) {
         while (next < options.vectors && running.size() < options.jobs) {

@@ -59,7 +59,7 @@ TEST_F(UnderOpenbox, IconicOptionStartsTheWindowIconified)
     x_.followWindowTree();
     program_ = launch({"-iconic"}, server_.displayName());
     // Openbox tells what it made of the window by putting WM_STATE on it.
-    const auto deadline = xautomation::Clock::now() + kBudget;
+    const auto deadline = xautomation::Clock::now() + xautomation::scaled(kBudget);
     std::vector<xautomation::WindowId> windows;
     for (;;) {
         windows = x_.windowsOf(xautomation::processesOf(*program_));

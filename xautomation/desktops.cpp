@@ -268,7 +268,7 @@ Openbox::Openbox(const std::string &displayName, milliseconds budget, FontCaches
         options.environment.push_back("FONTCONFIG_FILE=" + fontsConf.string());
     }
     start(options);
-    if (!waitUntilManaging(displayName, Clock::now() + budget, *process_))
+    if (!waitUntilManaging(displayName, Clock::now() + scaled(budget), *process_))
         fail("openbox did not manage a window");
 }
 
@@ -309,7 +309,7 @@ WestonWithXwayland::WestonWithXwayland(milliseconds budget) : BackgroundService(
         fail("weston did not offer XWayland");
     // XWayland starts with the first X client; weston's window manager then
     // takes the X windows.
-    if (!waitUntilManaging(displayName_, Clock::now() + budget, *process_))
+    if (!waitUntilManaging(displayName_, Clock::now() + scaled(budget), *process_))
         fail("weston's XWayland did not manage a window");
 }
 

@@ -116,7 +116,10 @@ Image settledPicture(XClient &x, WindowId window, milliseconds budget, Clock::ti
 
 } // namespace
 
-WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds budget)
+namespace {
+
+// waitForProgramWindow with its budget scaled already.
+WindowId programWindow(XClient &x, ChildProcess &program, milliseconds budget)
 {
     // The tree's news first, then a look at what is there already: a window
     // made in between is seen either way.
@@ -143,20 +146,29 @@ WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds bu
     }
 }
 
+} // namespace
+
+WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds budget)
+{
+    return programWindow(x, program, scaled(budget));
+}
+
 Image waitForSettledPicture(XClient &x, WindowId window, milliseconds budget, ChildProcess *program)
 {
     if (x.paints().watchPaints(window))
         x.paints().askForRepaint(window); // it may have painted before it was watched
-    return settledPicture(x, window, budget, Clock::now() + budget, program);
+    const auto allowed = scaled(budget);
+    return settledPicture(x, window, allowed, Clock::now() + allowed, program);
 }
 
 FirstPicture waitForFirstPicture(XClient &x, ChildProcess &program, milliseconds budget)
 {
-    const auto deadline = Clock::now() + budget;
-    const WindowId window = waitForProgramWindow(x, program, budget);
+    const auto allowed = scaled(budget);
+    const auto deadline = Clock::now() + allowed;
+    const WindowId window = programWindow(x, program, allowed);
     x.paints().watchPaints(window);
     x.paints().askForRepaint(window);
-    return {window, settledPicture(x, window, budget, deadline, &program)};
+    return {window, settledPicture(x, window, allowed, deadline, &program)};
 }
 
 } // namespace xautomation

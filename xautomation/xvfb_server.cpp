@@ -22,7 +22,7 @@ constexpr milliseconds kStartBudget(15000);
 std::string readDisplayNumber(int fd, ChildProcess &server)
 {
     std::string number;
-    const auto deadline = Clock::now() + kStartBudget;
+    const auto deadline = Clock::now() + scaled(kStartBudget);
     while (Clock::now() < deadline && interrupted() == 0) {
         pollfd ready{fd, POLLIN, 0};
         const int waited = poll(&ready, 1, 50);

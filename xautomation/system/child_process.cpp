@@ -68,7 +68,7 @@ Completed runToEnd(const ChildProcess::Options &options, milliseconds budget)
     const auto status = process.waitForExit(budget);
     if (!status)
         throw std::runtime_error(options.argv[0] + " did not end within " +
-                                 std::to_string(budget.count()) + " ms");
+                                 std::to_string(scaled(budget).count()) + " ms");
     return {*status, process.standardOutput(), process.standardError()};
 }
 
@@ -111,6 +111,13 @@ ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
         options.executable.empty() ? options.argv[0] : options.executable.string();
     std::vector<std::string> environment = options.environment;
     environment.push_back(std::string(kMarkVariable) + "=" + mark_);
+    // The time scale goes on to what it starts, whose waits stretch alike.
+    const std::string scale = std::string(kTimeScaleVariable) + "=";
+    if (const char *value = std::getenv(kTimeScaleVariable);
+        value != nullptr &&
+        std::none_of(environment.begin(), environment.end(),
+                     [&](const std::string &entry) { return entry.rfind(scale, 0) == 0; }))
+        environment.push_back(scale + value);
     std::vector<char *> argvPointers = cStrings(argv);
     std::vector<char *> environmentPointers = cStrings(environment);
     // Read by the child on Linux, below; cppcheck checks without __linux__.

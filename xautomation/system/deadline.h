@@ -11,13 +11,36 @@ namespace xautomation {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Calls `condition` until it returns true, the budget runs out or a signal
-// interrupts the wait, and returns its last result. Never gives up before one
-// call has been made.
+// One time scale for every wait: each budget given to a wait of the
+// library's is multiplied by the number in THREEPOINTS_TIME_SCALE (1 when it
+// is unset), so that on a slow machine or in a sanitizer build every wait
+// stretches at once, as the tests' CTest timeouts stretch with the CMake
+// variable of the same name. The child processes that the library starts are
+// handed the same scale.
+inline constexpr const char *kTimeScaleVariable = "THREEPOINTS_TIME_SCALE";
+
+// The time scale; throws std::runtime_error when THREEPOINTS_TIME_SCALE holds
+// anything but a positive number.
+double timeScale();
+
+// Says that this process is stopped once `limit` (times the time scale) has
+// passed since it started, as CTest stops a test program after its timeout:
+// from then on no wait lasts past a margin before that end, so that a wait
+// that fails says which event did not come before the process is stopped,
+// however many waits came before it.
+void limitTime(milliseconds limit);
+
+// What a wait with `budget` may take: the budget times the time scale, and
+// no more than is left before the end of limitTime, if any.
+milliseconds scaled(milliseconds budget);
+
+// Calls `condition` until it returns true, the (scaled) budget runs out or a
+// signal interrupts the wait, and returns its last result. Never gives up
+// before one call has been made.
 template <typename Condition>
 bool pollUntil(Condition &&condition, milliseconds budget, milliseconds interval = milliseconds(5))
 {
-    const auto deadline = Clock::now() + budget;
+    const auto deadline = Clock::now() + scaled(budget);
     for (;;) {
         if (condition())
             return true;

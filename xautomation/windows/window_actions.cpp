@@ -25,12 +25,13 @@ void WindowActions::resize(WindowId window, int width, int height, milliseconds 
     });
     // Any change counts: a program that keeps its own size answers the
     // request with one back, which may come in the same batch of news.
-    const auto deadline = Clock::now() + budget;
+    const auto allowed = scaled(budget);
+    const auto deadline = Clock::now() + allowed;
     while (!changed)
         if (!x_.waitForNews(deadline))
             throw std::runtime_error("the window was not resized to " + std::to_string(width) +
                                      "x" + std::to_string(height) + " within " +
-                                     std::to_string(budget.count() / 1000) + " s");
+                                     std::to_string(allowed.count() / 1000) + " s");
 }
 
 void WindowActions::sendClientMessage(WindowId to, long mask, WindowId about, const char *type,

@@ -1,0 +1,15 @@
+// CTest stops each test program after its timeout (THREEPOINTS_TEST_TIMEOUT
+// seconds, times the time scale): its waits end before that, so that a wait
+// that fails says which event did not come.
+#include "xautomation/system/deadline.h"
+
+#include <chrono>
+
+namespace {
+
+const bool kLimited = [] {
+    xautomation::limitTime(std::chrono::seconds(THREEPOINTS_TEST_TIMEOUT));
+    return true;
+}();
+
+} // namespace
