@@ -86,7 +86,7 @@ TEST_F(ChangedTree, RunWithoutDisplayAndSnapshotSaveWhatItShows)
 
     // Built already: the snapshot only draws, and --expect tells it apart
     // from the program's own picture.
-    const auto checked = runScript("snapshot", {"--expect", (copy_ / "checked.png").string()});
+    const auto checked = runScript("snapshot", {(copy_ / "checked.png").string(), "--expect"});
     EXPECT_EQ(checked.status.code, 1) << checked.status.describe();
     EXPECT_EQ(checked.error.rfind("snapshot: the window did not show the expected picture (200 "
                                   "pixel(s) differ",

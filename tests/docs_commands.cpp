@@ -13,7 +13,7 @@ const std::vector<DocCommand> &docCommands()
         {"README.md", "scripts/snapshot dbg.png -- -gldebug", Kind::Run, Copy::Plain, 0, "dbg.png",
          640, 480},
         {"README.md", "scripts/snapshot mine.png", Kind::Run, Copy::Changed, 0, "mine.png"},
-        {"README.md", "scripts/snapshot --expect mine.png", Kind::Run, Copy::Changed, 1, "mine.png",
+        {"README.md", "scripts/snapshot mine.png --expect", Kind::Run, Copy::Changed, 1, "mine.png",
          0, 0, "did not show the expected picture"},
         // "A picture of your own": the original one, which --expect left beside mine.png.
         {"README.md", "scripts/snapshot --expect=task.png mine.png", Kind::Run, Copy::Changed, 1,

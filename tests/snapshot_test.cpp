@@ -17,8 +17,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -127,7 +131,10 @@ TEST_P(SnapshotOfTheWindow, IsTheExactPicture)
 INSTANTIATE_TEST_SUITE_P(Sizes, SnapshotOfTheWindow,
                          ::testing::Values(Shot{{"FirstSize"}, "", 640, 480},
                                            Shot{{"Size1280x960"}, "1280x960", 1280, 960},
-                                           Shot{{"Size33x17"}, "33x17", 33, 17}),
+                                           Shot{{"Size33x17"}, "33x17", 33, 17},
+                                           // Wider and taller than a screen of the
+                                           // server's default size holds at (100, 150).
+                                           Shot{{"Size2100x1400"}, "2100x1400", 2100, 1400}),
                          cases::RowName());
 
 // Mistakes of the user's: one line that says what is wrong, followed by the
@@ -168,6 +175,30 @@ INSTANTIATE_TEST_SUITE_P(
                 {"{dir}/x.png", "64x48", "more"},
                 2,
                 "snapshot: takes the PNG to write and a size at most, not also 'more'\n"},
+        Mistake{{"OnlyOptions"},
+                {"--expect", "--", "out.png"},
+                2,
+                "snapshot: needs the PNG to write\n"},
+        Mistake{{"Bogus"}, {"--bogus", "{dir}/x.png"}, 2, "snapshot: unknown option '--bogus'\n"},
+        // Which is the reference and which the PNG to write is not clear.
+        Mistake{{"ExpectWithASeparateValue"},
+                {"--expect", "{dir}/x.png"},
+                2,
+                "snapshot: --expect takes its reference after '=' (--expect=REF.png); to compare "
+                "with threepoints' own picture, put --expect after OUT.png\n"},
+        Mistake{{"ExpectShortenedWithASeparateValue"},
+                {"--exp", "{dir}/x.png"},
+                2,
+                "snapshot: --expect takes its reference after '='"},
+        Mistake{{"AtNotANumber"},
+                {"--at", "soon", "{dir}/x.png"},
+                2,
+                "snapshot: --at takes seconds after the program started, from 0 to 3600, like 2 "
+                "or 0.5, not 'soon'\n"},
+        Mistake{{"AtNegative"}, {"--at", "-1", "{dir}/x.png"}, 2, "snapshot: --at takes seconds"},
+        Mistake{
+            {"AtTooLate"}, {"--at", "3600.5", "{dir}/x.png"}, 2, "snapshot: --at takes seconds"},
+        Mistake{{"AtWithoutValue"}, {"{dir}/x.png", "--at"}, 2, "snapshot: --at needs a value\n"},
         Mistake{{"ExpectWithAnEmptyReference"},
                 {"--expect=", "{dir}/x.png"},
                 2,
@@ -232,7 +263,7 @@ TEST_F(SnapshotTool, HelpListsEveryOption)
     const auto result = snapshot({"--help"});
     EXPECT_TRUE(result.status.exitedWith(0)) << result.status.describe() << ": " << result.error;
     EXPECT_EQ(result.error, "");
-    for (const char *option : {"--program PATH", "--timeout SECONDS", "--expect ",
+    for (const char *option : {"--program PATH", "--timeout SECONDS", "--at SECONDS", "--expect ",
                                "--expect=REF.png", "-h, --help", "OUT.png [WIDTHxHEIGHT]"})
         EXPECT_NE(result.output.find(option), std::string::npos) << option << "\n" << result.output;
 }
@@ -320,8 +351,10 @@ TEST_F(SnapshotTool, ExpectReportsAWrongPictureAndKeepsIt)
     EXPECT_EQ(result.status.code, 1) << result.status.describe();
     EXPECT_EQ(result.error,
               "snapshot: the window did not show the expected picture (76800 pixel(s) differ): "
-              "mostly blue where red was expected at 0..319 \u00d7 0..239, counted from the "
-              "lower-left corner; " +
+              "mostly blue where red was expected at 0..319 \u00d7 0..239, blue where green was "
+              "expected at 45..54 \u00d7 20..29, blue where green was expected at 45..54 \u00d7 "
+              "60..69 and blue where green was expected at 70..79 \u00d7 60..69, counted from "
+              "the lower-left corner; " +
                   output.string() + " holds what it showed, " +
                   (directory_ / "shot.expected.png").string() + " what was expected and " +
                   (directory_ / "shot.diff.png").string() + " where they differ\n");
@@ -338,7 +371,8 @@ TEST_F(SnapshotTool, ExpectComparesWithTheUsersPicture)
     const auto same =
         snapshot({"--program", CHANGED_COPY, "--expect=" + reference.string(), output.string()});
     EXPECT_TRUE(same.status.exitedWith(0)) << same.status.describe() << ": " << same.error;
-    EXPECT_EQ(same.output, "snapshot: wrote " + output.string() + " (320x240)\n");
+    EXPECT_EQ(same.output, "snapshot: wrote " + output.string() + " (320x240), which matches " +
+                               reference.string() + "\n");
 
     const auto other = snapshot({"--expect=" + reference.string(), output.string()});
     EXPECT_EQ(other.status.code, 1) << other.status.describe();
@@ -354,10 +388,71 @@ TEST_F(SnapshotTool, ExpectComparesWithTheUsersPicture)
 TEST_F(SnapshotTool, ExpectPassesTheProgramsOwnPicture)
 {
     const auto output = directory_ / "shot.png";
-    const auto result = snapshot({"--expect", output.string(), "1280x960"});
+    const auto result = snapshot({output.string(), "1280x960", "--expect"});
     ASSERT_TRUE(result.status.exitedWith(0)) << result.status.describe() << ": " << result.error;
-    EXPECT_EQ(result.output, "snapshot: wrote " + output.string() + " (1280x960)\n");
+    EXPECT_EQ(result.output, "snapshot: wrote " + output.string() +
+                                 " (1280x960), which matches threepoints' own picture\n");
 }
+
+// A picture given as the reference is never written over, whichever way the
+// command line names it: each of these is refused before anything starts,
+// and the reference keeps its bytes.
+struct ReferenceAtRisk : cases::Row {
+    const char *reference;              // its name, in a private folder "{dir}"
+    std::vector<std::string> arguments; // "{ref}" is the reference
+    std::string error;                  // the first line of stderr
+};
+
+class SnapshotReference : public SnapshotTool,
+                          public ::testing::WithParamInterface<ReferenceAtRisk> {};
+
+TEST_P(SnapshotReference, IsNeverWrittenOver)
+{
+    const auto reference = directory_ / GetParam().reference;
+    xautomation::writePng(changedCopysPicture(320, 240), reference);
+    const std::string before = xautomation::readFile(reference);
+    const cases::Placeholders placeholders{{"{ref}", reference.string()},
+                                           {"{dir}", directory_.string()}};
+    const auto result = snapshot(cases::substitute(GetParam().arguments, placeholders));
+    EXPECT_EQ(result.status.code, 2) << result.status.describe() << ": " << result.error;
+    EXPECT_EQ(result.error.substr(0, result.error.find('\n') + 1),
+              cases::substitute(GetParam().error, placeholders));
+    EXPECT_EQ(xautomation::readFile(reference), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "something was written beside the reference";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, SnapshotReference,
+    ::testing::Values(
+        ReferenceAtRisk{{"ExpectAndItsReferenceApart"},
+                        "task.png",
+                        {"--expect", "{ref}"},
+                        "snapshot: --expect takes its reference after '=' (--expect=REF.png); to "
+                        "compare with threepoints' own picture, put --expect after OUT.png\n"},
+        ReferenceAtRisk{{"ExpectAndItsReferenceApartWithASize"},
+                        "task.png",
+                        {"--expect", "{ref}", "320x240"},
+                        "snapshot: --expect takes its reference after '=' (--expect=REF.png); to "
+                        "compare with threepoints' own picture, put --expect after OUT.png\n"},
+        ReferenceAtRisk{{"ReferenceAsTheOutput"},
+                        "task.png",
+                        {"--expect={ref}", "{dir}/./task.png"},
+                        "snapshot: {ref} is the reference picture, which is never written over: "
+                        "give another OUT.png than {dir}/./task.png\n"},
+        ReferenceAtRisk{{"ReferenceWhereTheExpectedPictureGoes"},
+                        "mine.expected.png",
+                        {"--expect={ref}", "{dir}/mine.png"},
+                        "snapshot: {ref} is the reference picture, which is never written over: "
+                        "give another OUT.png than {dir}/mine.png\n"},
+        ReferenceAtRisk{{"ReferenceWhereTheDifferenceGoes"},
+                        "mine.diff.png",
+                        {"--expect={ref}", "{dir}/mine.png"},
+                        "snapshot: {ref} is the reference picture, which is never written over: "
+                        "give another OUT.png than {dir}/mine.png\n"}),
+    cases::RowName());
 
 TEST_F(SnapshotTool, CtrlCCleansUpEverything)
 {
@@ -376,7 +471,11 @@ TEST_F(SnapshotTool, CtrlCCleansUpEverything)
 
 // What a learner's program may do (tests/stand_ins/unruly.cpp): each row ends
 // with its verdict, and leaves no process that the program started (they
-// are listed in a file) and no temporary folder of the tool's behind.
+// are listed in a file) and no temporary folder of the tool's behind. The
+// test stands where a container's PID 1 that never reaps would: it adopts
+// the orphans of whatever runs below it (a child subreaper) and reaps only
+// the tool, so that an orphan the tool did not adopt and reap is left here,
+// as a zombie at least.
 struct Misdeed : cases::Row {
     const char *mode;
     std::vector<std::string> options; // the tool's; "{out}" is the PNG
@@ -388,6 +487,21 @@ struct Misdeed : cases::Row {
 
 class SnapshotOfAnUnrulyProgram : public SnapshotTool,
                                   public ::testing::WithParamInterface<Misdeed> {};
+
+// For its lifetime, this process adopts the orphans of the processes below
+// it, as PID 1 does, and leaves them unreaped until it ends.
+class OrphansAdoptedHere {
+  public:
+    OrphansAdoptedHere() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~OrphansAdoptedHere()
+    {
+        prctl(PR_SET_CHILD_SUBREAPER, 0);
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+    }
+    OrphansAdoptedHere(const OrphansAdoptedHere &) = delete;
+    OrphansAdoptedHere &operator=(const OrphansAdoptedHere &) = delete;
+};
 
 std::vector<pid_t> pidsIn(const std::filesystem::path &file)
 {
@@ -410,7 +524,10 @@ TEST_P(SnapshotOfAnUnrulyProgram, EndsWithItsVerdictAndLeavesNothing)
     auto arguments = cases::substitute(row.options, placeholders);
     arguments.insert(arguments.begin(), {"--program", UNRULY, "--timeout", "10"});
     arguments.insert(arguments.end(), {"--", row.mode, pids.string()});
+    const OrphansAdoptedHere adopted;
     const auto result = xautomation::runToEnd(toolOptions(arguments, temporary), kToolBudget);
+    EXPECT_EQ(xautomation::childrenOf(getpid()), std::vector<pid_t>{})
+        << "orphans of the tool's were left to this process";
     EXPECT_EQ(result.status.code, row.status) << result.status.describe() << ": " << result.error;
     EXPECT_EQ(result.error, cases::substitute(row.error, placeholders));
     if (row.width == 0) {
@@ -421,15 +538,27 @@ TEST_P(SnapshotOfAnUnrulyProgram, EndsWithItsVerdictAndLeavesNothing)
         EXPECT_EQ(written.width(), row.width);
         EXPECT_EQ(written.height(), row.height);
     }
-    // A difference: the expected picture and where they differ, beside it.
+    // A difference: the expected picture and where they differ, beside it,
+    // the difference marking exactly the pixels that differ, where
+    // they are.
     if (const auto expected = directory_ / "shot.expected.png"; std::filesystem::exists(expected)) {
         EXPECT_EQ(xautomation::readPng(expected), threepoints::expectedPicture(640, 480));
+        const auto shown = xautomation::readPng(output);
+        const auto wanted = threepoints::expectedPicture(640, 480);
         const auto difference = xautomation::readPng(directory_ / "shot.diff.png");
+        ASSERT_EQ(difference.width(), 640);
+        ASSERT_EQ(difference.height(), 480);
         long marked = 0;
+        long misplaced = 0;
         for (int y = 0; y < difference.height(); ++y)
-            for (int x = 0; x < difference.width(); ++x)
-                marked += difference.at(x, y) == xautomation::kDifferenceMark ? 1 : 0;
+            for (int x = 0; x < difference.width(); ++x) {
+                const bool marks = difference.at(x, y) == xautomation::kDifferenceMark;
+                marked += marks ? 1 : 0;
+                misplaced += marks != (shown.at(x, y) != wanted.at(x, y)) ? 1 : 0;
+            }
         EXPECT_EQ(marked, 200);
+        EXPECT_EQ(misplaced, 0) << "pixels marked where nothing differs, or not marked where "
+                                   "something does";
     }
     expectAllGone(pidsIn(pids));
     EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "a temporary folder is left";
@@ -514,6 +643,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "a size of its own; {out} holds what it showed\n",
                 640,
                 480},
+        // One side only: the width is kept, the height follows.
+        Misdeed{{"KeepsItsOwnWidth"},
+                "keeps-width",
+                {"{out}", "1280x960"},
+                1,
+                "snapshot: the window is 640x960, not the 1280x960 asked for: the program keeps "
+                "a size of its own; {out} holds what it showed\n",
+                640,
+                960},
         Misdeed{{"CrashesBeforeItsWindow"},
                 "crash",
                 {"{out}"},
@@ -524,7 +662,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0},
         Misdeed{{"OnePointMoved"},
                 "moved",
-                {"--expect", "{out}"},
+                {"{out}", "--expect"},
                 1,
                 "snapshot: the window did not show the expected picture (200 pixel(s) differ): "
                 "missing green at 145..154 \u00d7 125..134 and green where red was expected at "
@@ -532,7 +670,195 @@ INSTANTIATE_TEST_SUITE_P(
                 "it showed, {dir}/shot.expected.png what was expected and {dir}/shot.diff.png "
                 "where they differ\n",
                 640,
+                480},
+        // Where the point was and where it is touch: still two kinds of
+        // difference, each said apart.
+        Misdeed{{"OnePointMovedToTouch"},
+                "touching",
+                {"{out}", "--expect"},
+                1,
+                "snapshot: the window did not show the expected picture (200 pixel(s) differ): "
+                "missing green at 145..154 \u00d7 125..134 and green where red was expected at "
+                "155..164 \u00d7 135..144, counted from the lower-left corner; {out} holds what "
+                "it showed, {dir}/shot.expected.png what was expected and {dir}/shot.diff.png "
+                "where they differ\n",
+                640,
                 480}),
     cases::RowName());
+
+// A learner's own program, in C (tests/stand_ins/learner.c): its window's
+// place left to the window manager, and painted when asked, the same frame
+// again and again, or a picture that never stays the same. Each row ends
+// with its verdict; a picture taken is what the window showed.
+enum class Shows {
+    Nothing,
+    ThePicture, // threepoints' own, at the size written
+    ASquare,    // a white 100-pixel square, turned some way, in the middle of red
+};
+
+struct LearnersRun : cases::Row {
+    const char *how;                  // the program's argument
+    std::vector<std::string> options; // the tool's; "{out}" is the PNG
+    int status;
+    std::string output; // the whole of stdout, with "{out}" for the PNG
+    std::string error;  // and of stderr
+    Shows shows;
+    int width = 640; // of the PNG written
+    int height = 480;
+};
+
+class SnapshotOfALearnersProgram : public SnapshotTool,
+                                   public ::testing::WithParamInterface<LearnersRun> {};
+
+// The white pixels of a picture, all within a disc around its middle; every
+// other pixel red.
+::testing::AssertionResult isATurnedSquare(const xautomation::Image &shown)
+{
+    long white = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const auto pixel = shown.at(x, y);
+            const int dx = x - shown.width() / 2;
+            const int dy = y - shown.height() / 2;
+            const bool nearTheMiddle = dx * dx + dy * dy <= 72 * 72; // half the diagonal
+            if (pixel == xautomation::Rgb{255, 255, 255} && nearTheMiddle)
+                ++white;
+            else if (pixel != threepoints::kRed)
+                return ::testing::AssertionFailure()
+                       << "(" << x << "," << y << ") is " << pixel.describe();
+        }
+    // 100 by 100, give or take the pixels its edges cross.
+    if (white < 9600 || white > 10400)
+        return ::testing::AssertionFailure() << white << " white pixels, not about 10000";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_P(SnapshotOfALearnersProgram, IsJudgedAsItsWindowShows)
+{
+    const LearnersRun &row = GetParam();
+    const auto output = directory_ / "shot.png";
+    const cases::Placeholders placeholders{{"{out}", output.string()}};
+    auto arguments = cases::substitute(row.options, placeholders);
+    arguments.insert(arguments.begin(), {"--program", LEARNER});
+    arguments.insert(arguments.end(), {"--", row.how});
+    const auto result = snapshot(arguments);
+    EXPECT_EQ(result.status.code, row.status) << result.status.describe() << ": " << result.error;
+    EXPECT_EQ(result.output, cases::substitute(row.output, placeholders));
+    EXPECT_EQ(result.error, cases::substitute(row.error, placeholders));
+    if (row.shows == Shows::Nothing) {
+        EXPECT_FALSE(std::filesystem::exists(output));
+        return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(output));
+    const auto shown = xautomation::readPng(output);
+    ASSERT_EQ(shown.width(), row.width);
+    ASSERT_EQ(shown.height(), row.height);
+    if (row.shows == Shows::ThePicture)
+        EXPECT_EQ(xautomation::describeDifference(
+                      shown, threepoints::expectedPicture(row.width, row.height)),
+                  "");
+    else
+        EXPECT_TRUE(isATurnedSquare(shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, SnapshotOfALearnersProgram,
+    ::testing::Values(
+        // No glutInitWindowPosition: freeglut leaves it at (-1, -1), and the
+        // tool places it as a window manager would.
+        LearnersRun{{"PlaceLeftToTheWindowManager"},
+                    "",
+                    {"{out}", "--expect"},
+                    0,
+                    "snapshot: wrote {out} (640x480), which matches threepoints' own picture\n",
+                    "",
+                    Shows::ThePicture},
+        LearnersRun{{"PlaceLeftToTheWindowManagerResized"},
+                    "",
+                    {"{out}", "1280x960", "--expect"},
+                    0,
+                    "snapshot: wrote {out} (1280x960), which matches threepoints' own picture\n",
+                    "",
+                    Shows::ThePicture,
+                    1280,
+                    960},
+        // Paints keep coming, but the picture stays the same: it has settled.
+        LearnersRun{{"SameFrameWhenIdle"},
+                    "idle",
+                    {"{out}", "--expect"},
+                    0,
+                    "snapshot: wrote {out} (640x480), which matches threepoints' own picture\n",
+                    "",
+                    Shows::ThePicture},
+        LearnersRun{{"SameFrameWhenIdleAtAMoment"},
+                    "idle",
+                    {"--at", "0.5", "{out}", "--expect"},
+                    0,
+                    "snapshot: wrote {out} (640x480), which matches threepoints' own picture\n",
+                    "",
+                    Shows::ThePicture},
+        // A picture that never stays the same has no settled picture...
+        LearnersRun{{"Spinning"},
+                    "spin",
+                    {"{out}"},
+                    1,
+                    "",
+                    "snapshot: the window kept changing: its picture was never the same for "
+                    "250 ms; --at SECONDS takes it at a moment of your choosing\n",
+                    Shows::Nothing},
+        // ... but one at the moment the user names.
+        LearnersRun{{"SpinningAtAMoment"},
+                    "spin",
+                    {"--at", "1.5", "{out}"},
+                    0,
+                    "snapshot: wrote {out} (640x480)\n",
+                    "",
+                    Shows::ASquare}),
+    cases::RowName());
+
+// The program runs with the environment the tool was given, as it would from
+// the user's shell: a library found through LD_LIBRARY_PATH, HOME, LANG and
+// the user's own variables; only what names a display is replaced, so that
+// it shows its window on the tool's private server.
+TEST_F(SnapshotTool, ProgramRunsWithTheUsersEnvironment)
+{
+    const auto output = directory_ / "shot.png";
+    const auto seen = directory_ / "environment";
+    auto options =
+        toolOptions({"--program", LEARNER_ENVIRONMENT, output.string(), "--", seen.string()});
+    const std::vector<std::string> kept = {std::string("LD_LIBRARY_PATH=") + LEARNER_LIBRARY_DIR,
+                                           "HOME=" + directory_.string(), "LANG=C.UTF-8",
+                                           "LEARNERS_OWN=a value, with spaces"};
+    options.environment.insert(options.environment.end(), kept.begin(), kept.end());
+    const std::string otherDisplay = unservedDisplay();
+    options.environment.insert(options.environment.end(),
+                               {"DISPLAY=" + otherDisplay, "WAYLAND_DISPLAY=wayland-9",
+                                "XAUTHORITY=" + (directory_ / "no-such-file").string()});
+    const auto result = xautomation::runToEnd(options, kToolBudget);
+    ASSERT_TRUE(result.status.exitedWith(0)) << result.status.describe() << ": " << result.error;
+    EXPECT_EQ(result.output, "snapshot: wrote " + output.string() + " (320x240)\n");
+    EXPECT_EQ(xautomation::readPng(output), xautomation::Image(320, 240, threepoints::kRed));
+
+    std::istringstream lines(xautomation::readFile(seen));
+    std::vector<std::string> environment;
+    for (std::string line; std::getline(lines, line);)
+        environment.push_back(line);
+    auto has = [&](const std::string &entry) {
+        return std::find(environment.begin(), environment.end(), entry) != environment.end();
+    };
+    for (const auto &entry : kept)
+        EXPECT_TRUE(has(entry)) << entry << " is not in the program's environment";
+    auto named = [&](const std::string &name) {
+        std::vector<std::string> found;
+        std::copy_if(environment.begin(), environment.end(), std::back_inserter(found),
+                     [&](const std::string &entry) { return entry.rfind(name + "=", 0) == 0; });
+        return found;
+    };
+    const auto display = named("DISPLAY");
+    ASSERT_EQ(display.size(), 1U);
+    EXPECT_NE(display[0], "DISPLAY=" + otherDisplay);
+    EXPECT_EQ(named("WAYLAND_DISPLAY"), std::vector<std::string>{});
+    EXPECT_EQ(named("XAUTHORITY"), std::vector<std::string>{});
+}
 
 } // namespace

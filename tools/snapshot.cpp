@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -35,6 +36,8 @@ struct Request {
     std::optional<std::pair<int, int>> size;
     std::vector<std::string> programArguments;
     xautomation::milliseconds budget{15000};
+    // --at: when to take the picture, from the program's start, settled or not.
+    std::optional<xautomation::milliseconds> at;
     bool expect = false;
     std::filesystem::path reference; // --expect=REF.png; empty for threepoints' own picture
     bool help = false;
@@ -55,17 +58,45 @@ const char *const kHelp =
     "\n"
     "usage: threepoints-snapshot [OPTIONS] OUT.png [WIDTHxHEIGHT] [-- GLUT options...]\n"
     "\n"
-    "Any GLUT program will do, whatever its title and its picture. With a size,\n"
-    "the window is resized to it first. Every process it starts ends with it,\n"
-    "also on failure and on Ctrl-C.\n"
+    "Any GLUT program will do, whatever its title and its picture, with the\n"
+    "environment it is given but for the display. A window that leaves its place\n"
+    "to the window manager is placed at the top-left corner, as one would. Its\n"
+    "painting has settled once its picture stays the same for 250 ms, however\n"
+    "often it paints; a picture that never does is refused, unless --at names\n"
+    "the moment to take it. With a size, the window is resized to it first.\n"
+    "Every process it starts ends with it, also on failure and on Ctrl-C.\n"
     "\n"
     "  --program PATH     the program to run (default: threepoints)\n"
     "  --timeout SECONDS  how long to wait for each of the window, its settled\n"
     "                     picture and a resize, from 1 to 3600 (default: 15)\n"
+    "  --at SECONDS       take the picture that long after the program started\n"
+    "                     (or once it is painted, if later), settled or not,\n"
+    "                     from 0 to 3600, like 2 or 0.5\n"
     "  --expect           also compare the picture with threepoints' own at its\n"
-    "                     size, and fail (status 1) when they differ\n"
-    "  --expect=REF.png   the same, against the picture in REF.png\n"
+    "                     size, and fail (status 1) when they differ; give it\n"
+    "                     after OUT.png\n"
+    "  --expect=REF.png   the same, against the picture in REF.png, which is\n"
+    "                     never written over\n"
     "  -h, --help         print this and exit\n";
+
+// Seconds with at most three decimals, from 0 to kLongestTimeout.
+std::optional<xautomation::milliseconds> parseMoment(const std::string &text)
+{
+    const auto point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    auto digits = [](const std::string &part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || whole.size() > 4 || !digits(whole) || fraction.size() > 3 ||
+        !digits(fraction) || (point != std::string::npos && fraction.empty()))
+        return std::nullopt;
+    const long milliseconds = std::stol(whole) * 1000 +
+                              (fraction.empty() ? 0 : std::stol((fraction + "00").substr(0, 3)));
+    if (milliseconds > kLongestTimeout * 1000L)
+        return std::nullopt;
+    return xautomation::milliseconds(milliseconds);
+}
 
 std::pair<int, int> parseSize(const std::string &text)
 {
@@ -82,6 +113,27 @@ std::pair<int, int> parseSize(const std::string &text)
     return {static_cast<int>(*width), static_cast<int>(*height)};
 }
 
+// "--expect REF.png" would take REF.png for the picture to write, and write
+// over it: --expect (or a shortening of it) without '=' followed by a word
+// that is not an option is refused. Read before the options are, which
+// reorders argv.
+bool expectApart(int argc, char **argv)
+{
+    const std::string expect = "--expect";
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--")
+            return false;
+        if (word == "--program" || word == "--timeout" || word == "--at") {
+            ++i; // its value
+            continue;
+        }
+        if (word.size() > 2 && expect.compare(0, word.size(), word) == 0 && argv[i + 1][0] != '-')
+            return true;
+    }
+    return false;
+}
+
 Request parseArguments(int argc, char **argv)
 {
     using Takes = command_line::Option::Takes;
@@ -94,6 +146,14 @@ Request parseArguments(int argc, char **argv)
                  command_line::wholeNumber("--timeout", value, 1, kLongestTimeout, "whole seconds");
              request.budget = xautomation::milliseconds(seconds * 1000);
          }},
+        {"at", Takes::kValue,
+         [&](const char *value) {
+             request.at = parseMoment(value);
+             if (!request.at)
+                 throw UsageError("--at takes seconds after the program started, from 0 to " +
+                                  std::to_string(kLongestTimeout) + ", like 2 or 0.5, not '" +
+                                  value + "'");
+         }},
         {"expect", Takes::kOptionalValue,
          [&](const char *value) {
              request.expect = true;
@@ -102,11 +162,15 @@ Request parseArguments(int argc, char **argv)
              request.reference = value != nullptr ? value : "";
          }},
     };
+    const bool apart = expectApart(argc, argv);
     // What follows the first "--" is the program's, options or not.
     const auto arguments = command_line::parse(argc, argv, options);
     request.help = arguments.help;
     if (request.help)
         return request;
+    if (apart)
+        throw UsageError("--expect takes its reference after '=' (--expect=REF.png); to compare "
+                         "with threepoints' own picture, put --expect after OUT.png");
     request.programArguments = arguments.afterSeparator;
     const auto &positional = arguments.operands;
     if (positional.empty())
@@ -118,6 +182,41 @@ Request parseArguments(int argc, char **argv)
     if (positional.size() == 2)
         request.size = parseSize(positional[1]);
     return request;
+}
+
+// Beside the output: OUT.expected.png for OUT.png, say.
+std::filesystem::path besideOutput(const std::filesystem::path &output, const char *what)
+{
+    auto path = output;
+    return path.replace_filename(output.stem().string() + "." + what +
+                                 (output.has_extension() ? output.extension().string() : ".png"));
+}
+
+bool sameFile(const std::filesystem::path &a, const std::filesystem::path &b)
+{
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error))
+        return true;
+    const auto canonicalA = std::filesystem::weakly_canonical(std::filesystem::absolute(a), error);
+    const auto canonicalB = std::filesystem::weakly_canonical(std::filesystem::absolute(b), error);
+    return !error && canonicalA == canonicalB;
+}
+
+// The reference is never written over: neither as the picture nor as what is
+// written beside it.
+void checkReferenceKept(const Request &request)
+{
+    if (request.reference.empty())
+        return;
+    const std::filesystem::path written[] = {request.output,
+                                             besideOutput(request.output, "expected"),
+                                             besideOutput(request.output, "diff")};
+    if (std::any_of(std::begin(written), std::end(written),
+                    [&](const auto &path) { return sameFile(path, request.reference); }))
+        throw UsageError(request.reference.string() +
+                         " is the reference picture, which is never written over: give "
+                         "another OUT.png than " +
+                         request.output.string());
 }
 
 // The picture is written next to the target and renamed into place, so that a
@@ -152,14 +251,6 @@ void savePicture(const xautomation::Image &picture, const std::filesystem::path 
         std::filesystem::remove(partialFile(output), ignored);
         throw std::runtime_error("cannot write " + output.string() + ": " + error.what());
     }
-}
-
-// Beside the output: OUT.expected.png for OUT.png, say.
-std::filesystem::path besideOutput(const std::filesystem::path &output, const char *what)
-{
-    auto path = output;
-    return path.replace_filename(output.stem().string() + "." + what +
-                                 (output.has_extension() ? output.extension().string() : ".png"));
 }
 
 void checkInterrupted()
@@ -229,21 +320,32 @@ int snapshot(const Request &request)
         threepoints::x11::withoutDisplayOptions(request.programArguments),
         server.displayName(),
         {}};
-    launch.ownProcessGroup = true; // ended by the tool, also on Ctrl-C
+    launch.ownProcessGroup = true;  // ended by the tool, also on Ctrl-C
+    launch.usersEnvironment = true; // as from the user's shell, but for the display
     // Ended when it goes, with every process it started (its destructor).
     const auto program = xautomation::startProgram(launch);
     xautomation::XClient x(server.displayName());
     xautomation::FirstPicture first;
     xautomation::Image shown;
     try {
-        first = xautomation::waitForFirstPicture(x, *program, request.budget);
+        // As a person looking at the window would judge it.
+        constexpr auto kSettle = xautomation::Settle::WhenPictureStays;
+        first = request.at ? xautomation::waitForFirstPaint(x, *program, request.budget)
+                           : xautomation::waitForFirstPicture(x, *program, request.budget, kSettle);
         shown = first.picture;
         checkInterrupted();
-        if (request.size) {
+        if (request.size)
             x.resize(first.window, width, height, request.budget);
-            shown =
-                xautomation::waitForSettledPicture(x, first.window, request.budget, program.get());
-        }
+        if (request.at)
+            shown = xautomation::waitForPictureAt(
+                x, first.window, program->startedAt() + *request.at, request.budget, program.get());
+        else if (request.size)
+            shown = xautomation::waitForSettledPicture(x, first.window, request.budget,
+                                                       program.get(), kSettle);
+    } catch (const xautomation::PictureKeptChanging &changing) {
+        checkInterrupted();
+        throw std::runtime_error(std::string(changing.what()) +
+                                 "; --at SECONDS takes it at a moment of your choosing");
     } catch (const std::exception &) {
         checkInterrupted(); // an interrupt ends the wait as if nothing came
         throw;
@@ -252,6 +354,7 @@ int snapshot(const Request &request)
     savePicture(shown, request.output);
     x.requestClose(first.window);
     program->waitForExit(xautomation::milliseconds(2000));
+    // Either side kept is a size of its own.
     if (request.size && (shown.width() != width || shown.height() != height))
         throw std::runtime_error("the window is " + std::to_string(shown.width()) + "x" +
                                  std::to_string(shown.height()) + ", not the " +
@@ -265,7 +368,11 @@ int snapshot(const Request &request)
                 request.output);
     checkInterrupted();
     std::cout << "snapshot: wrote " << request.output.string() << " (" << shown.width() << "x"
-              << shown.height() << ")\n";
+              << shown.height() << ")";
+    if (request.expect)
+        std::cout << ", which matches "
+                  << (reference ? request.reference.string() : "threepoints' own picture");
+    std::cout << "\n";
     return 0;
 }
 
@@ -277,6 +384,7 @@ int run(int argc, char **argv)
             std::cout << kHelp;
             return 0;
         }
+        checkReferenceKept(request);
         return snapshot(request);
     } catch (const UsageError &error) {
         return command_line::misuse("snapshot", error, kUsage);

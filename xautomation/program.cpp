@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <poll.h>
+#include <unistd.h>
+
 #if defined(THREEPOINTS_SANITIZE)
 #include "sanitizer_settings.h"
 #endif
@@ -25,19 +28,48 @@ std::vector<std::string> sanitizerEnvironment()
 #endif
 }
 
+bool namesADisplay(const std::string &variable)
+{
+    return variable == "DISPLAY" || variable == "WAYLAND_DISPLAY" || variable == "WAYLAND_SOCKET" ||
+           variable == "XAUTHORITY";
+}
+
+namespace {
+
+std::string nameOf(const std::string &entry)
+{
+    return entry.substr(0, entry.find('='));
+}
+
+// Sets an entry ("NAME=value"), in place of any of the same name.
+void setEntry(std::vector<std::string> &environment, const std::string &entry)
+{
+    const std::string name = nameOf(entry);
+    environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                     [&](const std::string &e) { return nameOf(e) == name; }),
+                      environment.end());
+    environment.push_back(entry);
+}
+
+} // namespace
+
 std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch)
 {
     ChildProcess::Options options;
     options.executable = launch.binary;
     options.argv.push_back(launch.name.value_or(launch.binary.string()));
     options.argv.insert(options.argv.end(), launch.arguments.begin(), launch.arguments.end());
+    if (launch.usersEnvironment)
+        for (char **entry = environ; *entry != nullptr; ++entry)
+            if (!namesADisplay(nameOf(*entry)))
+                options.environment.emplace_back(*entry);
     if (launch.display)
-        options.environment.push_back("DISPLAY=" + *launch.display);
-    options.environment.emplace_back(kNoShaderCache);
-    const auto sanitizer = sanitizerEnvironment();
-    options.environment.insert(options.environment.end(), sanitizer.begin(), sanitizer.end());
-    options.environment.insert(options.environment.end(), launch.extraEnvironment.begin(),
-                               launch.extraEnvironment.end());
+        setEntry(options.environment, "DISPLAY=" + *launch.display);
+    setEntry(options.environment, kNoShaderCache);
+    for (const auto &entry : sanitizerEnvironment())
+        setEntry(options.environment, entry);
+    for (const auto &entry : launch.extraEnvironment)
+        setEntry(options.environment, entry);
     options.ownProcessGroup = launch.ownProcessGroup;
     return std::make_unique<ChildProcess>(options);
 }
@@ -68,13 +100,68 @@ std::string seconds(milliseconds budget)
                              (said.empty() ? "" : ": " + said));
 }
 
+bool readable(int descriptor)
+{
+    pollfd woken{descriptor, POLLIN, 0};
+    return descriptor >= 0 && poll(&woken, 1, 0) > 0;
+}
+
+// How looking at a window that keeps painting ended.
+enum class Looked { Steady, KeptChanging, Woken, Gone };
+
+// Looks at a window after its paints, at most every few milliseconds, until
+// what it shows has stayed the same for the quiet spell; `picture` is what it
+// showed then. A window that has shown this many other pictures without such
+// a spell is not going to settle.
+Looked lookUntilSteady(XClient &x, WindowId window, Clock::time_point deadline, int wake,
+                       Image &picture)
+{
+    constexpr long kPicturesWithoutPause = 20;
+    constexpr milliseconds kBetweenLooks(10);
+    auto shown = x.capture(window);
+    if (!shown)
+        return Looked::Gone;
+    auto looked = Clock::now();
+    auto sameSince = looked;
+    long paintsAtLook = x.paints().paintsSoFar(window);
+    long changes = 0;
+    for (;;) {
+        const auto now = Clock::now();
+        const bool steady = now - sameSince >= kQuietSpell;
+        const bool paintedSince = x.paints().paintsSoFar(window) != paintsAtLook;
+        if (steady || (paintedSince && now - looked >= kBetweenLooks)) {
+            paintsAtLook = x.paints().paintsSoFar(window);
+            auto again = x.capture(window);
+            if (!again)
+                return Looked::Gone;
+            looked = Clock::now();
+            if (!(*again == *shown)) {
+                shown = std::move(again);
+                sameSince = looked;
+                if (++changes > kPicturesWithoutPause)
+                    return Looked::KeptChanging;
+            } else if (steady) {
+                picture = std::move(*again);
+                return Looked::Steady;
+            }
+            continue;
+        }
+        if (now >= deadline || interrupted() != 0)
+            return Looked::KeptChanging;
+        const auto until =
+            std::min(deadline, paintedSince ? looked + kBetweenLooks : sameSince + kQuietSpell);
+        if (x.waitForNews(until, wake) && readable(wake))
+            return Looked::Woken;
+    }
+}
+
 Image settledPicture(XClient &x, WindowId window, milliseconds budget, Clock::time_point deadline,
-                     ChildProcess *program)
+                     ChildProcess *program, Settle settle, milliseconds quiet = kQuietSpell)
 {
     // A daemon's first process has ended already: its notice would wake the
     // wait at once.
     const int wake = program != nullptr && program->running() ? program->exitNotice() : -1;
-    switch (x.paints().waitForSettledPaint(window, kQuietSpell, deadline, wake)) {
+    switch (x.paints().waitForSettledPaint(window, quiet, deadline, wake)) {
     case PaintWatcher::Settling::Settled:
         break;
     case PaintWatcher::Settling::NotPainted:
@@ -84,9 +171,25 @@ Image settledPicture(XClient &x, WindowId window, milliseconds budget, Clock::ti
     case PaintWatcher::Settling::PaintedInPart:
         throw std::runtime_error("the window was painted only in part within " + seconds(budget) +
                                  ", never all of it at its size");
-    case PaintWatcher::Settling::StillPainting:
-        throw std::runtime_error("the window kept changing: it was never still for " +
-                                 std::to_string(kQuietSpell.count()) + " ms");
+    case PaintWatcher::Settling::StillPainting: {
+        if (settle == Settle::WhenPaintsPause)
+            throw std::runtime_error("the window kept changing: it was never still for " +
+                                     std::to_string(kQuietSpell.count()) + " ms");
+        // Its paints came without a pause; what it shows may not change.
+        Image picture;
+        const Looked looked = Clock::now() < deadline && x.paints().paintedWhole(window)
+                                  ? lookUntilSteady(x, window, deadline, wake, picture)
+                                  : Looked::KeptChanging;
+        if (looked == Looked::Steady)
+            return picture;
+        if (looked == Looked::Woken && program != nullptr)
+            programEnded(*program, "while its window was painted");
+        if (looked != Looked::Gone)
+            throw PictureKeptChanging("the window kept changing: its picture was never the same "
+                                      "for " +
+                                      std::to_string(kQuietSpell.count()) + " ms");
+        break; // the capture below says how it went
+    }
     case PaintWatcher::Settling::Hidden:
         throw std::runtime_error("the window was hidden (unmapped) and not shown again within " +
                                  seconds(budget));
@@ -153,22 +256,78 @@ WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds bu
     return programWindow(x, program, scaled(budget));
 }
 
-Image waitForSettledPicture(XClient &x, WindowId window, milliseconds budget, ChildProcess *program)
+Image waitForSettledPicture(XClient &x, WindowId window, milliseconds budget, ChildProcess *program,
+                            Settle settle)
 {
     if (x.paints().watchPaints(window))
         x.paints().askForRepaint(window); // it may have painted before it was watched
     const auto allowed = scaled(budget);
-    return settledPicture(x, window, allowed, Clock::now() + allowed, program);
+    return settledPicture(x, window, allowed, Clock::now() + allowed, program, settle);
 }
 
-FirstPicture waitForFirstPicture(XClient &x, ChildProcess &program, milliseconds budget)
+Image waitForPictureAt(XClient &x, WindowId window, Clock::time_point moment, milliseconds budget,
+                       ChildProcess *program)
+{
+    if (x.paints().watchPaints(window))
+        x.paints().askForRepaint(window);
+    // Settled or not: the first whole paint, without a quiet spell.
+    const auto allowed = scaled(budget);
+    Image shown = settledPicture(x, window, allowed, Clock::now() + allowed, program,
+                                 Settle::WhenPaintsPause, milliseconds(0));
+    if (Clock::now() >= moment)
+        return shown;
+    const int wake = program != nullptr && program->running() ? program->exitNotice() : -1;
+    while (Clock::now() < moment) {
+        if (x.waitForNews(moment, wake) && readable(wake))
+            programEnded(*program, "while its window was painted");
+        if (interrupted() != 0)
+            throw std::runtime_error("interrupted");
+    }
+    auto now = x.capture(window);
+    if (!now)
+        throw std::runtime_error("the window could not be read: it is gone, unmapped or not "
+                                 "wholly on the screen");
+    return std::move(*now);
+}
+
+void placeAsAWindowManagerWould(XClient &x, WindowId window)
+{
+    const auto hints = x.sizeHints(window);
+    if (hints && (hints->userPosition || hints->programPosition))
+        return;
+    const auto place = x.geometry(window);
+    const auto screen = x.geometry(x.root());
+    if (place && screen &&
+        (place->x < 0 || place->y < 0 || place->x + place->width > screen->width ||
+         place->y + place->height > screen->height))
+        x.move(window, 0, 0);
+}
+
+namespace {
+
+FirstPicture firstPicture(XClient &x, ChildProcess &program, milliseconds budget, Settle settle,
+                          milliseconds quiet)
 {
     const auto allowed = scaled(budget);
     const auto deadline = Clock::now() + allowed;
     const WindowId window = programWindow(x, program, allowed);
+    placeAsAWindowManagerWould(x, window);
     x.paints().watchPaints(window);
     x.paints().askForRepaint(window);
-    return {window, settledPicture(x, window, allowed, deadline, &program)};
+    return {window, settledPicture(x, window, allowed, deadline, &program, settle, quiet)};
+}
+
+} // namespace
+
+FirstPicture waitForFirstPicture(XClient &x, ChildProcess &program, milliseconds budget,
+                                 Settle settle)
+{
+    return firstPicture(x, program, budget, settle, kQuietSpell);
+}
+
+FirstPicture waitForFirstPaint(XClient &x, ChildProcess &program, milliseconds budget)
+{
+    return firstPicture(x, program, budget, Settle::WhenPaintsPause, milliseconds(0));
 }
 
 } // namespace xautomation

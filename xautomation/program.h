@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,16 +20,25 @@ struct ProgramLaunch {
     std::vector<std::string> extraEnvironment;
     std::optional<std::string> name{}; // argv[0]; the binary's path when unset
     bool ownProcessGroup = false;      // see ChildProcess::Options
+    // With this process's own environment (the user's, for a tool), but for
+    // what names a display (namesADisplay), rather than a clean one.
+    bool usersEnvironment = false;
 };
+
+// Whether an environment variable tells a program which display server to
+// talk to: DISPLAY, WAYLAND_DISPLAY and WAYLAND_SOCKET, and XAUTHORITY, the
+// key to another server (a private one asks for none).
+bool namesADisplay(const std::string &variable);
 
 // In a sanitizer build, the settings that the program's sanitizer runtimes
 // need, as environment entries ("NAME=value"); else nothing.
 std::vector<std::string> sanitizerEnvironment();
 
-// Starts a program with a clean environment: DISPLAY when given, Mesa's
-// on-disk shader cache off so that no run writes into a home directory, the
-// sanitizer runtimes' settings in a sanitizer build, and whatever
-// `extraEnvironment` adds.
+// Starts a program with a clean environment (or the user's, see
+// usersEnvironment): DISPLAY when given, Mesa's on-disk shader cache off so
+// that no run writes into a home directory, the sanitizer runtimes' settings
+// in a sanitizer build, and whatever `extraEnvironment` adds; each of these
+// replaces a variable of the same name.
 std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch);
 
 // A window's painting has settled once it has painted and then not changed
@@ -49,13 +59,46 @@ std::vector<pid_t> processesOf(const ChildProcess &program);
 // is shown within the budget.
 WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds budget);
 
+// A window that asks for no place of its own (WM_NORMAL_HINTS without a user's
+// or the program's position) is placed by the window manager. On a server
+// without one it stays where the program made it, which freeglut makes
+// (-1, -1), never wholly on the screen; such a window is placed as a window
+// manager would: at the top-left corner, where any size that the screen
+// holds fits. One that asked for its place keeps it, on the screen or not.
+void placeAsAWindowManagerWould(XClient &x, WindowId window);
+
+// What says that a window's picture has settled.
+enum class Settle {
+    // Its paints pausing for the quiet spell: what the tests hold threepoints
+    // to, which paints only when it is asked to.
+    WhenPaintsPause,
+    // Also what it shows staying the same for the quiet spell while its paints
+    // keep coming (an animation's first step redraws one frame from its idle
+    // callback), as a person looking at it would judge: what the snapshot
+    // tool holds any program to. It is looked at after its paints.
+    WhenPictureStays,
+};
+
+// Thrown when a window's picture never stayed the same for the quiet spell.
+struct PictureKeptChanging : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // Waits until the window's painting has settled (see PaintWatcher::askForRepaint
 // for what counts as a new picture; a window not watched before is asked for
-// one) and returns what it shows then. Throws
-// std::runtime_error, saying which event did not come, when it is not painted,
-// or never quiet, within the budget, or when `program` ends first.
+// one) and returns what it shows then. Throws std::runtime_error, saying which
+// event did not come, when it is not painted, or never quiet, within the
+// budget, or when `program` ends first; PictureKeptChanging when, judged
+// WhenPictureStays, its picture never stayed the same.
 Image waitForSettledPicture(XClient &x, WindowId window, milliseconds budget,
-                            ChildProcess *program = nullptr);
+                            ChildProcess *program = nullptr,
+                            Settle settle = Settle::WhenPaintsPause);
+
+// Waits as waitForSettledPicture does, but only until the whole window has
+// been painted since it was asked to paint, and then until `moment`; returns
+// what it shows then, settled or not (at once when the moment has passed).
+Image waitForPictureAt(XClient &x, WindowId window, Clock::time_point moment, milliseconds budget,
+                       ChildProcess *program = nullptr);
 
 // The program's window and what it showed once its first painting settled.
 struct FirstPicture {
@@ -63,13 +106,17 @@ struct FirstPicture {
     Image picture;
 };
 
-// waitForProgramWindow, then a repaint asked for and waitForSettledPicture,
-// within one budget.
+// waitForProgramWindow, the window placed (placeAsAWindowManagerWould), then
+// a repaint asked for and waitForSettledPicture, within one budget.
 //
 // Resize the window only once this has returned: with Mesa's software driver,
 // a resize that arrives before the first paint can leave that paint drawn at
 // the old size until the next exposure.
-FirstPicture waitForFirstPicture(XClient &x, ChildProcess &program, milliseconds budget);
+FirstPicture waitForFirstPicture(XClient &x, ChildProcess &program, milliseconds budget,
+                                 Settle settle = Settle::WhenPaintsPause);
+// The same, but only until the first paint of the whole window, settled or
+// not.
+FirstPicture waitForFirstPaint(XClient &x, ChildProcess &program, milliseconds budget);
 
 } // namespace xautomation
 

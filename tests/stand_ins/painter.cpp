@@ -8,6 +8,8 @@
 //   painter every   the picture again every 600 ms, asked or not: it settles
 //                   between paints
 //   painter idle    the picture again whenever GLUT is idle, burning a core
+//   painter flicker whenever GLUT is idle, the picture on red and on blue by
+//                   turns: it never stays the same
 //
 // It draws the picture itself, so that a change to the program's drawing
 // leaves the library's judgement alone.
@@ -56,6 +58,15 @@ void paintWrongThenRight(int /*unused*/)
     paint();
 }
 
+// Which background the next flickering paint has.
+bool onBlue = false; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+void paintByTurns()
+{
+    onBlue = !onBlue;
+    paintPicture(onBlue ? 0.0f : 1.0f, onBlue ? 1.0f : 0.0f);
+}
+
 void paintLate()
 {
     glutTimerFunc(500, paintWrongThenRight, 0);
@@ -77,11 +88,12 @@ int main(int argc, char **argv)
     glutInitWindowSize(640, 480);
     glutInitWindowPosition(100, 150);
     glutCreateWindow("my first attemp");
-    glutDisplayFunc(std::strcmp(rhythm, "late") == 0 ? paintLate : paint);
+    const bool flicker = std::strcmp(rhythm, "flicker") == 0;
+    glutDisplayFunc(std::strcmp(rhythm, "late") == 0 ? paintLate : flicker ? paintByTurns : paint);
     setUpDrawing(); // in the new window's context, which is now current
     if (std::strcmp(rhythm, "every") == 0)
         glutTimerFunc(600, repaintEvery600Ms, 0);
-    if (std::strcmp(rhythm, "idle") == 0)
+    if (std::strcmp(rhythm, "idle") == 0 || flicker)
         glutIdleFunc(glutPostRedisplay);
     glutMainLoop();
     return 0;

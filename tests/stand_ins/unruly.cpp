@@ -12,9 +12,13 @@
 //   unruly huge               a 5000x5000 window, larger than the screen
 //   unruly fullscreen         glutFullScreen()
 //   unruly keeps-size         resizes itself back to 640x480
+//   unruly keeps-width        resizes itself back to 640 wide, whatever its
+//                             height
 //   unruly crash              crashes (SIGSEGV) before it opens its window
 //   unruly moved              threepoints' picture with its third point
 //                             moved to (300, 300)
+//   unruly touching           the same, moved to (160, 140): where it was and
+//                             where it is touch at a corner
 //
 // PIDS is a file to which it appends the pid of every process it starts,
 // its own first, so that a test can see that none outlives the tool.
@@ -68,7 +72,7 @@ void paint()
 {
     glClearColor(1.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (is(mode, "moved")) {
+    if (is(mode, "moved") || is(mode, "touching")) {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(0.0, 640.0, 0.0, 480.0, -1.0, 1.0);
@@ -77,7 +81,7 @@ void paint()
         glBegin(GL_POINTS);
         glVertex2i(100, 50);
         glVertex2i(100, 130);
-        glVertex2i(300, 300);
+        glVertex2i(is(mode, "moved") ? 300 : 160, is(mode, "moved") ? 300 : 140);
         glEnd();
     }
     glFlush();
@@ -98,6 +102,13 @@ void keepSize(int width, int height)
     glViewport(0, 0, width, height);
     if (width != 640 || height != 480)
         glutReshapeWindow(640, 480);
+}
+
+void keepWidth(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    if (width != 640)
+        glutReshapeWindow(640, height);
 }
 
 } // namespace
@@ -133,6 +144,8 @@ int main(int argc, char **argv)
         glutFullScreen();
     if (is(mode, "keeps-size"))
         glutReshapeFunc(keepSize);
+    if (is(mode, "keeps-width"))
+        glutReshapeFunc(keepWidth);
     if (is(mode, "remap")) {
         glutTimerFunc(100, hide, 0);
         glutTimerFunc(1500, show, 0);

@@ -39,13 +39,36 @@ std::string describeDifference(const Image &actual, const Image &expected)
            " (from the lower-left):" + examples;
 }
 
+namespace {
+
+// The colour that most of a picture shows.
+Rgb background(const Image &image)
+{
+    std::map<Rgb, long> counts;
+    for (int row = 0; row < image.height(); ++row)
+        for (int column = 0; column < image.width(); ++column)
+            ++counts[image.row(row)[column]];
+    const auto most =
+        std::max_element(counts.begin(), counts.end(),
+                         [](const auto &a, const auto &b) { return a.second < b.second; });
+    return most == counts.end() ? Rgb{} : most->first;
+}
+
+} // namespace
+
 std::vector<DifferingRegion> differingRegions(const Image &actual, const Image &expected)
 {
     std::vector<DifferingRegion> regions;
     if (actual.width() != expected.width() || actual.height() != expected.height())
         return regions;
     const int width = actual.width(), height = actual.height();
+    const Rgb ground = background(expected);
     auto differs = [&](int x, int y) { return actual.at(x, y) != expected.at(x, y); };
+    auto kindAt = [&](int x, int y) {
+        return actual.at(x, y) == ground     ? DifferenceKind::Missing
+               : expected.at(x, y) == ground ? DifferenceKind::Extra
+                                             : DifferenceKind::OtherColour;
+    };
     std::vector<bool> seen(static_cast<size_t>(width) * static_cast<size_t>(height), false);
     auto visit = [&](int x, int y) {
         const size_t at =
@@ -59,7 +82,8 @@ std::vector<DifferingRegion> differingRegions(const Image &actual, const Image &
         for (int x = 0; x < width; ++x) {
             if (!differs(x, y) || !visit(x, y))
                 continue;
-            DifferingRegion region{x, x, y, y, 0, true, actual.at(x, y), expected.at(x, y)};
+            const DifferenceKind kind = kindAt(x, y);
+            DifferingRegion region{x, x, y, y, 0, kind, true, actual.at(x, y), expected.at(x, y)};
             std::map<std::pair<Rgb, Rgb>, long> pairs; // (shown, expected)
             pending.assign(1, {x, y});
             while (!pending.empty()) {
@@ -75,7 +99,7 @@ std::vector<DifferingRegion> differingRegions(const Image &actual, const Image &
                 region.top = std::max(region.top, py);
                 for (int ny = std::max(0, py - 1); ny <= std::min(height - 1, py + 1); ++ny)
                     for (int nx = std::max(0, px - 1); nx <= std::min(width - 1, px + 1); ++nx)
-                        if (differs(nx, ny) && visit(nx, ny))
+                        if (differs(nx, ny) && kindAt(nx, ny) == kind && visit(nx, ny))
                             pending.emplace_back(nx, ny);
             }
             if (!region.uniform) {
@@ -109,25 +133,11 @@ std::string colourName(Rgb colour)
     return "RGB" + colour.describe();
 }
 
-// The colour that most of a picture shows.
-Rgb background(const Image &image)
-{
-    std::map<Rgb, long> counts;
-    for (int row = 0; row < image.height(); ++row)
-        for (int column = 0; column < image.width(); ++column)
-            ++counts[image.row(row)[column]];
-    const auto most =
-        std::max_element(counts.begin(), counts.end(),
-                         [](const auto &a, const auto &b) { return a.second < b.second; });
-    return most == counts.end() ? Rgb{} : most->first;
-}
-
 } // namespace
 
 std::string describeRegions(const Image &actual, const Image &expected, size_t listed)
 {
     const auto regions = differingRegions(actual, expected);
-    const Rgb ground = background(expected);
     std::vector<std::string> phrases;
     for (size_t i = 0; i < regions.size() && i < listed; ++i) {
         const DifferingRegion &region = regions[i];
@@ -135,7 +145,7 @@ std::string describeRegions(const Image &actual, const Image &expected, size_t l
                                   std::to_string(region.right) + " \u00d7 " +
                                   std::to_string(region.bottom) + ".." + std::to_string(region.top);
         std::string phrase = region.uniform ? "" : "mostly ";
-        if (region.shown == ground) {
+        if (region.kind == DifferenceKind::Missing) {
             phrase += "missing ";
             phrase += colourName(region.expected);
         } else {

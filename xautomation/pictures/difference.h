@@ -15,11 +15,22 @@ namespace xautomation {
 // number of pixels, their bounds and the first few, one per line.
 std::string describeDifference(const Image &actual, const Image &expected);
 
+// How a pixel differs, against the colour that most of the expected picture
+// shows (its background).
+enum class DifferenceKind {
+    Missing,     // the background shows where something else was expected
+    Extra,       // something shows where the background was expected
+    OtherColour, // neither is the background
+};
+
 // A patch of touching pixels (side or corner) that differ between two
-// pictures of one size, with its bounds from the lower-left corner.
+// pictures of one size in the same way (of one kind), with its bounds from
+// the lower-left corner: where a shape is missing and where it is drawn
+// instead stay two regions, however they touch.
 struct DifferingRegion {
     int left = 0, right = 0, bottom = 0, top = 0; // inclusive
     long pixels = 0;
+    DifferenceKind kind = DifferenceKind::OtherColour;
     bool uniform = true; // every pixel shows `shown` where `expected` was expected
     Rgb shown;           // else, what most of its pixels show
     Rgb expected;        // and what was expected there

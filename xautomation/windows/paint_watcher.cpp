@@ -145,6 +145,13 @@ void PaintWatcher::Watch::painted(int x, int y, int w, int h)
     paintedBottom = std::max(paintedBottom, y + h);
 }
 
+bool PaintWatcher::paintedWhole(WindowId window) const
+{
+    const auto watch = watched_.find(window);
+    return watch != watched_.end() && watch->second.paints > watch->second.paintsAtMark &&
+           watch->second.paintedWhole();
+}
+
 long PaintWatcher::paintsSoFar(WindowId window) const
 {
     const auto watch = watched_.find(window);

@@ -61,6 +61,9 @@ class PaintWatcher {
     Settling waitForSettledPaint(WindowId window, milliseconds quiet, Clock::time_point deadline,
                                  int alsoWakeOn = -1);
 
+    // Whether the paints of a watched window since it was last asked to
+    // paint have covered all of it.
+    bool paintedWhole(WindowId window) const;
     // How many paints of a watched window have been reported so far.
     long paintsSoFar(WindowId window) const;
     // When the last paint of a watched window was reported.

@@ -34,6 +34,11 @@ void WindowActions::resize(WindowId window, int width, int height, milliseconds 
                                      std::to_string(allowed.count() / 1000) + " s");
 }
 
+void WindowActions::move(WindowId window, int x, int y)
+{
+    x_.withoutErrors([&] { XMoveWindow(x_.display(), window, x, y); });
+}
+
 void WindowActions::sendClientMessage(WindowId to, long mask, WindowId about, const char *type,
                                       long first, long second)
 {

@@ -19,6 +19,9 @@ class WindowActions {
     // that size already or is gone. Throws std::runtime_error when the change
     // does not come within the budget.
     void resize(WindowId window, int width, int height, milliseconds budget = milliseconds(15000));
+    // Moves a window, as a window manager places one; returns once the server
+    // has made the move.
+    void move(WindowId window, int x, int y);
     // Asks the window's client to close it, as a window manager does when the
     // user clicks the close button (WM_DELETE_WINDOW).
     void requestClose(WindowId window);

@@ -60,6 +60,7 @@ std::optional<SizeHints> WindowFacts::sizeHints(WindowId window)
         return std::nullopt;
     SizeHints result;
     result.userPosition = (hints.flags & USPosition) != 0;
+    result.programPosition = (hints.flags & PPosition) != 0;
     result.userSize = (hints.flags & USSize) != 0;
     return result;
 }

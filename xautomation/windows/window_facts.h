@@ -24,6 +24,7 @@ struct GlxVisual {
 // honours it.
 struct SizeHints {
     bool userPosition = false;
+    bool programPosition = false; // the program chose it (PPosition)
     bool userSize = false;
 };
 
