@@ -98,7 +98,6 @@ class Each : public ::testing::TestWithParam<Desktop> {
   protected:
     void SetUp() override
     {
-        std::vector<std::string> environment;
         if (GetParam().environment == Environment::Xwayland) {
             weston_ = std::make_unique<xautomation::WestonWithXwayland>(kBudget);
             display_ = weston_->displayName();
@@ -110,18 +109,38 @@ class Each : public ::testing::TestWithParam<Desktop> {
         if (GetParam().environment == Environment::Openbox)
             openbox_ = std::make_unique<xautomation::Openbox>(display_, kBudget);
         if (GetParam().environment == Environment::Softpipe) {
-            environment.emplace_back("GALLIUM_DRIVER=softpipe");
+            environment_.emplace_back("GALLIUM_DRIVER=softpipe");
             // Else the checks would pass on the default driver without saying so.
-            ASSERT_NE(xautomation::rendererOn(display_, environment).find("softpipe"),
+            ASSERT_NE(xautomation::rendererOn(display_, environment_).find("softpipe"),
                       std::string::npos);
         }
-        program_ = xautomation::startProgram({THREEPOINTS_BINARY, {}, display_, environment});
+        program_ = xautomation::startProgram({THREEPOINTS_BINARY, {}, display_, environment_});
         window_ = xautomation::waitForProgramWindow(*x_, *program_, kBudget);
     }
 
     // What the desktop said, for a failure's message.
     std::string log() const { return weston_ ? weston_->log() : ""; }
 
+    // Why the program ended by a signal, where the driver's own fault at the
+    // close of a display explains it: the report's name and what its small
+    // program of its own shows here. Empty where that program is not killed
+    // by a signal, as on every driver but softpipe of Mesa 25.
+    std::string driversFaultAtClose() const
+    {
+        xautomation::ChildProcess::Options options;
+        options.argv = {MESA_CLOSE_DISPLAY};
+        options.environment = {"DISPLAY=" + display_, xautomation::kNoShaderCache};
+        options.environment.insert(options.environment.end(), environment_.begin(),
+                                   environment_.end());
+        const auto shown = xautomation::runToEnd(options, kBudget);
+        if (shown.status.signal == 0)
+            return "";
+        return "Mesa's fault, docs/upstream/mesa-software-drivers-at-close.md: its program "
+               "without GLUT, " +
+               std::string(MESA_CLOSE_DISPLAY) + ", " + shown.status.describe() + " here";
+    }
+
+    std::vector<std::string> environment_; // the program's, beyond the display
     std::unique_ptr<xautomation::XvfbServer> xvfb_;
     std::unique_ptr<xautomation::WestonWithXwayland> weston_;
     std::string display_;
@@ -155,7 +174,20 @@ TEST_P(Each, ShowsTheExactPictureAfterAResize)
 TEST_P(Each, EndsTheProgramCleanlyWhenTheWindowIsClosed)
 {
     ASSERT_TRUE(showsPicture(*x_, window_, 640, 480)) << log();
-    EXPECT_TRUE(closesCleanly(*x_, window_, *program_)) << log();
+    const auto closed = closesCleanly(*x_, window_, *program_);
+    // Mesa 25's softpipe crashes inside XCloseDisplay, which GLUT calls at the
+    // end: skipped there alone, and only when the program died of a signal
+    // and said nothing, and the report's own program fails here too.
+    if (!closed && GetParam().environment == Environment::Softpipe) {
+        const auto status = program_->waitForExit(kBudget);
+        const bool silent = program_->standardOutput().empty() && program_->standardError().empty();
+        if (status && status->signal != 0 && silent) {
+            const std::string fault = driversFaultAtClose();
+            if (!fault.empty())
+                GTEST_SKIP() << status->describe() << ": " << fault;
+        }
+    }
+    EXPECT_TRUE(closed) << log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, Each,

@@ -5,6 +5,8 @@
 #include "cases.h"
 #include "program_fixture.h"
 
+#include <X11/Xlib.h>
+
 #include <tuple>
 
 namespace {
@@ -12,7 +14,22 @@ namespace {
 // What a user sees for a display name: the window, or a one-line message on
 // stderr and status 1 before any window, from the program itself (a screen
 // number that the X libraries would read as negative) or from GLUT.
-enum class Outcome { Window, Refused, GlutCannotOpen };
+// AsXlibOpens stands for Window or GlutCannotOpen, by whether Xlib opens the
+// name here, as GLUT asks it to: libxcb 1.15 reads "unix:N" as the local
+// socket of display N, and libxcb 1.17 refuses it without trying one.
+enum class Outcome { Window, Refused, GlutCannotOpen, AsXlibOpens };
+
+// The platform's own answer for a name: Window where Xlib opens it.
+Outcome outcomeOf(Outcome outcome, const std::string &display)
+{
+    if (outcome != Outcome::AsXlibOpens)
+        return outcome;
+    Display *opened = XOpenDisplay(display.c_str());
+    if (opened == nullptr)
+        return Outcome::GlutCannotOpen;
+    XCloseDisplay(opened);
+    return Outcome::Window;
+}
 
 // "{server}" stands for the private server's ":N", "{unserved}" for a
 // display that nobody serves.
@@ -90,11 +107,11 @@ TEST_P(DisplayNames, GiveTheWindowOrOneMessageAndStatusOne)
 {
     const auto &[row, through] = GetParam();
     const std::string display = cases::substitute(row.display, placeholders(server_));
+    const Outcome outcome = outcomeOf(row.outcome, display);
     if (through == Through::Option)
-        expectOutcome({"-display", display}, std::nullopt, row.outcome,
-                      messageFor(row.outcome, display));
+        expectOutcome({"-display", display}, std::nullopt, outcome, messageFor(outcome, display));
     else
-        expectOutcome({}, display, row.outcome, messageFor(row.outcome, display));
+        expectOutcome({}, display, outcome, messageFor(outcome, display));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(
             DisplayName{{"Plain"}, "{server}", Outcome::Window},
             DisplayName{{"FirstScreen"}, "{server}.0", Outcome::Window},
-            DisplayName{{"UnixHost"}, "unix{server}.0", Outcome::Window},
+            DisplayName{{"UnixHost"}, "unix{server}.0", Outcome::AsXlibOpens},
             // libxcb keeps the low 32 bits of the number: screen 0.
             DisplayName{{"ScreenWrapsToZero"}, "{server}.4294967296", Outcome::Window},
             DisplayName{{"MinusWrapsToZero"}, "{server}.-4294967296", Outcome::Window},

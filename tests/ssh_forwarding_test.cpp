@@ -10,6 +10,7 @@
 #include "xautomation/system/files.h"
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <unistd.h>
@@ -87,14 +88,27 @@ class SshForwarding : public ::testing::Test {
 
         std::ofstream client(dir_ / "ssh_config");
         client << "Host threepoints-sshd\n"
-               << "  ProxyCommand " << sshd.string() << " -i -e -f "
-               << (dir_ / "sshd_config").string() << "\n"
+               // sshd's own log goes to a file of its own: its stderr is the
+               // ssh client's, whose output the test judges as the program's,
+               // and OpenSSH 10's sshd reports there how its pre-authentication
+               // child ended ("mm_reap: preauth child terminated by signal 1").
+               << "  ProxyCommand " << sshd.string() << " -i -E " << sshdLog().string()
+               << " -f " << (dir_ / "sshd_config").string() << "\n"
                << "  IdentityFile " << (dir_ / "user").string() << "\n"
                << "  IdentitiesOnly yes\n  BatchMode yes\n  StrictHostKeyChecking yes\n"
                << "  UserKnownHostsFile " << (dir_ / "known_hosts").string() << "\n"
                << "  GlobalKnownHostsFile /dev/null\n  LogLevel ERROR\n";
     }
     void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path sshdLog() const { return dir_ / "sshd.log"; }
+
+    // What sshd logged, for a failure's message.
+    std::string sshdSaid() const
+    {
+        std::ifstream in(sshdLog());
+        return "sshd logged: \"" + std::string(std::istreambuf_iterator<char>(in), {}) + "\"";
+    }
 
     // ssh -X to the test's own sshd, from a shell on the test's own server.
     std::unique_ptr<xautomation::ChildProcess> ssh(const std::vector<std::string> &command)
@@ -124,7 +138,7 @@ TEST_F(SshForwarding, DrawsTheExactPictureAndEndsCleanly)
     const auto first = xautomation::waitForFirstPicture(x_, *session, kBudget);
     EXPECT_TRUE(isPicture(first.picture, 640, 480));
     EXPECT_EQ(x_.title(first.window), "my first attemp");
-    EXPECT_TRUE(closesCleanly(x_, first.window, *session));
+    EXPECT_TRUE(closesCleanly(x_, first.window, *session)) << sshdSaid();
 }
 
 } // namespace
