@@ -300,17 +300,53 @@ struct Validator : cases::Row {
     std::vector<std::string> command; // the file is appended
     const char *file;                 // in the installed tree ("": the whole tree)
     const char *saysWhenValid;        // all it prints, hints included
+    // Where an AppStream validator before 1.0 names the metadata's file and
+    // indents its hints ("": it does not).
+    const char *namesTheFileBeforeAppStream1 = "";
 };
+
+// The metadata names its developer in a <developer> element, which AppStream
+// 1.0 brought in (it deprecates <developer_name>). A validator before it
+// (AppStream 0.16, Debian 12's) does not know the element, and says so in one
+// informational hint, its only one; the validator's version tells which it is.
+bool validatorPredatesAppStream1(const std::vector<std::string> &command)
+{
+    if (command.front() != "/usr/bin/appstreamcli")
+        return false;
+    const auto version = run({command.front(), "--version"});
+    const std::string prefix = "AppStream version: ";
+    return version.output.rfind(prefix, 0) == 0 &&
+           version.output.compare(prefix.size(), 2, "0.") == 0;
+}
+
+// What such a validator says of the installed metadata: the line of its
+// <developer> element, by the file.
+std::string unknownDeveloperHint(const std::filesystem::path &metainfo)
+{
+    const auto lines = linesOf(metainfo);
+    const auto developer = std::find_if(lines.begin(), lines.end(), [](const std::string &line) {
+        return line.find("<developer ") != std::string::npos;
+    });
+    return "I: org.example.threepoints:" + std::to_string(developer - lines.begin() + 1) +
+           ": unknown-tag developer\n\n";
+}
 
 class PackagedMetadata : public DebianPackage, public ::testing::WithParamInterface<Validator> {};
 
 TEST_P(PackagedMetadata, PassesItsValidator)
 {
-    auto command = GetParam().command;
-    command.push_back((root_ / GetParam().file).string());
+    const Validator &row = GetParam();
+    auto command = row.command;
+    command.push_back((root_ / row.file).string());
     const auto result = run(command);
     EXPECT_TRUE(result.status.exitedWith(0)) << describe(result);
-    EXPECT_EQ(result.output + result.error, GetParam().saysWhenValid);
+    std::string expected = row.saysWhenValid;
+    if (validatorPredatesAppStream1(row.command))
+        expected =
+            std::string(row.namesTheFileBeforeAppStream1) +
+            unknownDeveloperHint(usr_ / "share/metainfo/org.example.threepoints.metainfo.xml") +
+            u8"\u2714 Validation was successful: infos: 1\n";
+    EXPECT_EQ(result.output + result.error, expected);
 }
 
 // The tree as it is installed, which software centres read: the metadata
@@ -330,7 +366,8 @@ INSTANTIATE_TEST_SUITE_P(
                           {"AppStreamTree"},
                           {"/usr/bin/appstreamcli", "validate-tree", "--no-net", "--pedantic"},
                           "",
-                          u8"\u2714 Validation was successful.\n"}),
+                          u8"\u2714 Validation was successful.\n",
+                          "org.example.threepoints.metainfo.xml\n  "}),
     cases::RowName());
 
 // cmake --install --strip, as packaging.md shows it, by an installer whose

@@ -92,8 +92,8 @@ class SshForwarding : public ::testing::Test {
                // ssh client's, whose output the test judges as the program's,
                // and OpenSSH 10's sshd reports there how its pre-authentication
                // child ended ("mm_reap: preauth child terminated by signal 1").
-               << "  ProxyCommand " << sshd.string() << " -i -E " << sshdLog().string()
-               << " -f " << (dir_ / "sshd_config").string() << "\n"
+               << "  ProxyCommand " << sshd.string() << " -i -E " << sshdLog().string() << " -f "
+               << (dir_ / "sshd_config").string() << "\n"
                << "  IdentityFile " << (dir_ / "user").string() << "\n"
                << "  IdentitiesOnly yes\n  BatchMode yes\n  StrictHostKeyChecking yes\n"
                << "  UserKnownHostsFile " << (dir_ / "known_hosts").string() << "\n"

@@ -35,9 +35,9 @@ int main(int argc, char **argv)
     Display *display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return fail("cannot open the display");
-    const std::array<int, 7> attributes{GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE,
-                                        GLX_WINDOW_BIT,  GLX_DOUBLEBUFFER, False,
-                                        None};
+    const std::array<int, 7> attributes{
+        GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_DOUBLEBUFFER,
+        False,           None};
     int count = 0;
     GLXFBConfig *configs =
         glXChooseFBConfig(display, DefaultScreen(display), attributes.data(), &count);
