@@ -140,6 +140,23 @@ class Each : public ::testing::TestWithParam<Desktop> {
                std::string(MESA_CLOSE_DISPLAY) + ", " + shown.status.describe() + " here";
     }
 
+    // Killed by a signal without a word; in a sanitizer build, stopped by
+    // AddressSanitizer's report of a fault inside XCloseDisplay (a double
+    // free, which it tells from the plain build's crash).
+    bool endedAsTheDriversFaultAtCloseEndsIt(const xautomation::ExitStatus &status) const
+    {
+        if (!program_->standardOutput().empty())
+            return false;
+        const std::string said = program_->standardError();
+#if defined(THREEPOINTS_SANITIZE)
+        return status.exitedWith(1) &&
+               said.find("ERROR: AddressSanitizer: ") != std::string::npos &&
+               said.find(" in XCloseDisplay ") != std::string::npos;
+#else
+        return status.signal != 0 && said.empty();
+#endif
+    }
+
     std::vector<std::string> environment_; // the program's, beyond the display
     std::unique_ptr<xautomation::XvfbServer> xvfb_;
     std::unique_ptr<xautomation::WestonWithXwayland> weston_;
@@ -176,12 +193,11 @@ TEST_P(Each, EndsTheProgramCleanlyWhenTheWindowIsClosed)
     ASSERT_TRUE(showsPicture(*x_, window_, 640, 480)) << log();
     const auto closed = closesCleanly(*x_, window_, *program_);
     // Mesa 25's softpipe crashes inside XCloseDisplay, which GLUT calls at the
-    // end: skipped there alone, and only when the program died of a signal
-    // and said nothing, and the report's own program fails here too.
+    // end: skipped there alone, and only when the program ended as that fault
+    // ends it and the report's own program is killed here too.
     if (!closed && GetParam().environment == Environment::Softpipe) {
         const auto status = program_->waitForExit(kBudget);
-        const bool silent = program_->standardOutput().empty() && program_->standardError().empty();
-        if (status && status->signal != 0 && silent) {
+        if (status && endedAsTheDriversFaultAtCloseEndsIt(*status)) {
             const std::string fault = driversFaultAtClose();
             if (!fault.empty())
                 GTEST_SKIP() << status->describe() << ": " << fault;
