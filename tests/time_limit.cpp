@@ -7,6 +7,9 @@
 
 namespace {
 
+// Set before main, when this file's statics are made; limitTime throws
+// nothing, so nothing can escape uncaught.
+// NOLINTNEXTLINE(cert-err58-cpp)
 const bool kLimited = [] {
     xautomation::limitTime(std::chrono::seconds(THREEPOINTS_TEST_TIMEOUT));
     return true;

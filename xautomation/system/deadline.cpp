@@ -52,7 +52,8 @@ void limitTime(milliseconds limit)
 milliseconds scaled(milliseconds budget)
 {
     auto stretch = [](milliseconds time) {
-        return milliseconds(static_cast<milliseconds::rep>(std::ceil(time.count() * timeScale())));
+        return milliseconds(static_cast<milliseconds::rep>(
+            std::ceil(static_cast<double>(time.count()) * timeScale())));
     };
     const Limit &limit = timeLimit();
     if (limit.limit.count() == 0)
