@@ -4,6 +4,7 @@
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
 #include "xautomation/program.h"
+#include "xautomation/system/placeholders.h"
 #include "xautomation/xvfb_server.h"
 
 #include <algorithm>
@@ -19,15 +20,6 @@ namespace {
 
 constexpr const char *kSocketDir = "/tmp/.X11-unix";
 constexpr const char *kKeymapDir = "/var/lib/xkb";
-
-// What a run's names stand for.
-std::string substitute(std::string text, const std::string &placeholder, const std::string &value)
-{
-    for (auto at = text.find(placeholder); at != std::string::npos;
-         at = text.find(placeholder, at + value.size()))
-        text.replace(at, placeholder.size(), value);
-    return text;
-}
 
 bool hasSanitizerReport(const std::string &said)
 {
@@ -145,9 +137,12 @@ Verdict judgeRun(const Vector &vector, const std::filesystem::path &program, boo
 {
     xautomation::XvfbServer server;
     const std::string number = server.displayName().substr(1);
-    const auto named = [&](const std::string &text) { return substitute(text, "{n}", number); };
+    const auto named = [&](const std::string &text) {
+        return xautomation::substitute(text, {{"{n}", number}});
+    };
 
-    const std::string programName = substitute(vector.programName, "{program}", program.string());
+    const std::string programName =
+        xautomation::substitute(vector.programName, {{"{program}", program.string()}});
     xautomation::ProgramLaunch launch;
     launch.binary = program;
     launch.name = programName;

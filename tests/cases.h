@@ -1,6 +1,8 @@
 #ifndef THREEPOINTS_TESTS_CASES_H
 #define THREEPOINTS_TESTS_CASES_H
 
+#include "xautomation/system/placeholders.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -28,10 +30,9 @@ struct RowName {
 };
 
 // Placeholders in a table, such as "{dir}", stand for what only a running
-// test knows; each one found in `text` is replaced by its value.
-using Placeholders = std::map<std::string, std::string>;
-std::string substitute(std::string text, const Placeholders &values);
-std::vector<std::string> substitute(std::vector<std::string> texts, const Placeholders &values);
+// test knows (the library's, which the fuzz's vectors use too).
+using xautomation::Placeholders;
+using xautomation::substitute;
 
 } // namespace cases
 

@@ -1,6 +1,6 @@
-#include "cases.h"
+#include "placeholders.h"
 
-namespace cases {
+namespace xautomation {
 
 std::string substitute(std::string text, const Placeholders &values)
 {
@@ -18,4 +18,4 @@ std::vector<std::string> substitute(std::vector<std::string> texts, const Placeh
     return texts;
 }
 
-} // namespace cases
+} // namespace xautomation
