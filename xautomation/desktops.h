@@ -2,6 +2,7 @@
 #define THREEPOINTS_XAUTOMATION_DESKTOPS_H
 
 #include "xautomation/system/child_process.h"
+#include "xautomation/windows/manager_readiness.h"
 #include "xautomation/windows/x_client.h"
 
 #include <filesystem>
@@ -11,41 +12,6 @@
 #include <vector>
 
 namespace xautomation {
-
-// Waits until a window manager or compositor manages windows on the display,
-// which is when it is ready for the program's: maps a small probe window and
-// returns once the manager has taken it (put WM_STATE on it, or a frame around
-// it), then destroys the probe. Naming itself on the root is not enough: some
-// managers name themselves before they manage, and a window mapped in that
-// gap is never managed. Whenever the manager changes the root's properties,
-// or stays silent for a moment, while the probe is not yet taken, the probe
-// is mapped again, since a map that came in the gap may have been lost or
-// left unhandled. False when the deadline passes or `manager` ends first, or
-// the display cannot be opened.
-bool waitUntilManaging(const std::string &displayName, Clock::time_point deadline,
-                       ChildProcess &manager);
-
-// Whether some client manages the screen now: holds the root's substructure
-// redirection, which only a window manager does. False too when the display
-// cannot be opened.
-bool someoneManages(const std::string &displayName);
-
-// What desktops know a window by: the class that ICCCM asks of every client,
-// and EWMH's process id, UTF-8 title and icon. Nothing where the window does
-// not carry a property, or it is malformed.
-struct WindowIdentity {
-    std::optional<std::string> instance; // WM_CLASS: the instance's name, then the class
-    std::optional<std::string> windowClass;
-    std::optional<long> processId;   // _NET_WM_PID
-    std::optional<std::string> name; // _NET_WM_NAME, UTF-8
-    // _NET_WM_ICON's pictures in their order, and whether each is opaque
-    // throughout; nothing when the property is missing or malformed.
-    std::optional<std::vector<Image>> icons;
-    bool iconsOpaque = false;
-};
-// Reads them off the window on its own connection; throws std::runtime_error
-// when the display cannot be opened.
-WindowIdentity identityOf(const std::string &displayName, WindowId window);
 
 // A server process that the tests run beside the program, with a private home
 // directory of its own; stopped and cleaned up at the end.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include <GL/glx.h>
 #include <X11/Xutil.h>
@@ -147,6 +148,62 @@ std::optional<Image> WindowFacts::capture(WindowId window, int x, int y, int wid
     }
     XDestroyImage(raw);
     return image;
+}
+
+WindowIdentity WindowFacts::identity(WindowId window)
+{
+    WindowIdentity identity;
+    if (const auto wmClass = x_.property(window, "WM_CLASS", "STRING");
+        wmClass && wmClass->format == 8) {
+        // Two strings, each ended by a zero byte.
+        const std::string &both = wmClass->bytes;
+        const auto first = both.find('\0');
+        if (first != std::string::npos && both.size() > first + 1 && both.back() == '\0') {
+            identity.instance = both.substr(0, first);
+            identity.windowClass = both.substr(first + 1, both.size() - first - 2);
+        }
+    }
+    if (const auto pid = x_.property(window, "_NET_WM_PID", "CARDINAL");
+        pid && pid->format == 32 && pid->items.size() == 1)
+        identity.processId = static_cast<long>(pid->items.front());
+    if (auto name = x_.property(window, "_NET_WM_NAME", "UTF8_STRING"); name && name->format == 8)
+        identity.name = std::move(name->bytes);
+    const auto icon = x_.property(window, "_NET_WM_ICON", "CARDINAL");
+    if (!icon || icon->format != 32)
+        return identity;
+    // Each picture: its width and height, then its pixels row by row, each
+    // an ARGB value in the low 32 bits of an item.
+    const auto &words = icon->items;
+    std::vector<Image> icons;
+    bool opaque = true;
+    for (std::size_t at = 0; at + 2 <= words.size();) {
+        const unsigned long width = words[at], height = words[at + 1];
+        at += 2;
+        if (width == 0 || height == 0 || width > 1UL << 15 || height > 1UL << 15 ||
+            width * height > words.size() - at)
+            return identity; // malformed: no icons
+        Image picture(static_cast<int>(width), static_cast<int>(height), Rgb{});
+        for (unsigned long row = 0; row < height; ++row) {
+            for (unsigned long column = 0; column < width; ++column, ++at) {
+                const unsigned long pixel = words[at];
+                opaque = opaque && (pixel >> 24 & 0xff) == 0xff;
+                picture.row(static_cast<int>(row))[column] =
+                    Rgb{static_cast<std::uint8_t>(pixel >> 16 & 0xff),
+                        static_cast<std::uint8_t>(pixel >> 8 & 0xff),
+                        static_cast<std::uint8_t>(pixel & 0xff)};
+            }
+        }
+        icons.push_back(std::move(picture));
+    }
+    identity.icons = std::move(icons);
+    identity.iconsOpaque = opaque;
+    return identity;
+}
+
+WindowIdentity identityOf(const std::string &displayName, WindowId window)
+{
+    XConnection x(displayName);
+    return WindowFacts(x).identity(window);
 }
 
 } // namespace xautomation

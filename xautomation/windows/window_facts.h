@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace xautomation {
 
@@ -28,6 +29,20 @@ struct SizeHints {
     bool userSize = false;
 };
 
+// What desktops know a window by: the class that ICCCM asks of every client,
+// and EWMH's process id, UTF-8 title and icon. Nothing where the window does
+// not carry a property, or it is malformed.
+struct WindowIdentity {
+    std::optional<std::string> instance; // WM_CLASS: the instance's name, then the class
+    std::optional<std::string> windowClass;
+    std::optional<long> processId;   // _NET_WM_PID
+    std::optional<std::string> name; // _NET_WM_NAME, UTF-8
+    // _NET_WM_ICON's pictures in their order, and whether each is opaque
+    // throughout; nothing when the property is missing or malformed.
+    std::optional<std::vector<Image>> icons;
+    bool iconsOpaque = false;
+};
+
 class WindowFacts {
   public:
     explicit WindowFacts(XConnection &x) : x_(x) {}
@@ -43,6 +58,7 @@ class WindowFacts {
     std::optional<bool> asksToStartIconic(WindowId window);
     // Whether the window manager has iconified the window (WM_STATE).
     std::optional<bool> iconified(WindowId window);
+    WindowIdentity identity(WindowId window);
 
     // The pixels of a viewable window, or a part of it; nothing when the
     // window is gone, unmapped or not wholly on the screen.
@@ -52,6 +68,10 @@ class WindowFacts {
   private:
     XConnection &x_;
 };
+
+// The window's identity, read on a connection of its own; throws
+// std::runtime_error when the display cannot be opened.
+WindowIdentity identityOf(const std::string &displayName, WindowId window);
 
 } // namespace xautomation
 
