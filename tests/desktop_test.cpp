@@ -7,11 +7,13 @@
 // button, -iconic) is checked under openbox. And how the X-automation library knows
 // that a desktop is ready: once it manages a window.
 #include "cases.h"
+#include "desktop_table.h"
 #include "program_fixture.h"
 #include "xautomation/desktops.h"
-#include "xautomation/renderer.h"
 
 namespace {
+
+using desktops::Each;
 
 // The private server, managed by openbox.
 class UnderOpenbox : public ProgramTest {
@@ -82,135 +84,18 @@ TEST_F(UnderOpenbox, IconicOptionStartsTheWindowIconified)
     EXPECT_TRUE(closesCleanly(x_, window, *program_));
 }
 
-// Where the program runs, started for one test and stopped after it.
-enum class Environment {
-    Openbox,  // a private Xvfb managed by openbox
-    Xwayland, // XWayland on a headless weston
-    Softpipe, // a private Xvfb, the program on Mesa's softpipe driver
-};
-
-struct Desktop : cases::Row {
-    Environment environment;
-};
-
-// Each desktop of the table below, put to the same checks.
-class Each : public ::testing::TestWithParam<Desktop> {
-  protected:
-    void SetUp() override
-    {
-        if (GetParam().environment == Environment::Xwayland) {
-            weston_ = std::make_unique<xautomation::WestonWithXwayland>(kBudget);
-            display_ = weston_->displayName();
-        } else {
-            xvfb_ = std::make_unique<xautomation::XvfbServer>();
-            display_ = xvfb_->displayName();
-        }
-        x_ = std::make_unique<xautomation::XClient>(display_);
-        if (GetParam().environment == Environment::Openbox)
-            openbox_ = std::make_unique<xautomation::Openbox>(display_, kBudget);
-        if (GetParam().environment == Environment::Softpipe) {
-            environment_.emplace_back("GALLIUM_DRIVER=softpipe");
-            // Else the checks would pass on the default driver without saying so.
-            ASSERT_NE(xautomation::rendererOn(display_, environment_).find("softpipe"),
-                      std::string::npos);
-        }
-        program_ = xautomation::startProgram({THREEPOINTS_BINARY, {}, display_, environment_});
-        window_ = xautomation::waitForProgramWindow(*x_, *program_, kBudget);
-    }
-
-    // What the desktop said, for a failure's message.
-    std::string log() const { return weston_ ? weston_->log() : ""; }
-
-    // Why the program ended by a signal, where the driver's own fault at the
-    // close of a display explains it: the report's name and what its small
-    // program of its own shows here. Empty where that program is not killed
-    // by a signal, as on every driver but softpipe of Mesa 25.
-    std::string driversFaultAtClose() const
-    {
-        xautomation::ChildProcess::Options options;
-        options.argv = {MESA_CLOSE_DISPLAY};
-        options.environment = {"DISPLAY=" + display_, xautomation::kNoShaderCache};
-        options.environment.insert(options.environment.end(), environment_.begin(),
-                                   environment_.end());
-        const auto shown = xautomation::runToEnd(options, kBudget);
-        if (shown.status.signal == 0)
-            return "";
-        return "Mesa's fault, docs/upstream/mesa-software-drivers-at-close.md: its program "
-               "without GLUT, " +
-               std::string(MESA_CLOSE_DISPLAY) + ", " + shown.status.describe() + " here";
-    }
-
-    // Killed by a signal without a word; in a sanitizer build, stopped by
-    // AddressSanitizer's report of a fault inside XCloseDisplay (a double
-    // free, which it tells from the plain build's crash).
-    bool endedAsTheDriversFaultAtCloseEndsIt(const xautomation::ExitStatus &status) const
-    {
-        if (!program_->standardOutput().empty())
-            return false;
-        const std::string said = program_->standardError();
-#if defined(THREEPOINTS_SANITIZE)
-        return status.exitedWith(1) &&
-               said.find("ERROR: AddressSanitizer: ") != std::string::npos &&
-               said.find(" in XCloseDisplay ") != std::string::npos;
-#else
-        return status.signal != 0 && said.empty();
-#endif
-    }
-
-    std::vector<std::string> environment_; // the program's, beyond the display
-    std::unique_ptr<xautomation::XvfbServer> xvfb_;
-    std::unique_ptr<xautomation::WestonWithXwayland> weston_;
-    std::string display_;
-    std::unique_ptr<xautomation::XClient> x_;
-    std::unique_ptr<xautomation::Openbox> openbox_;
-    std::unique_ptr<xautomation::ChildProcess> program_;
-    xautomation::WindowId window_ = xautomation::kNoWindow;
-};
-
-TEST_P(Each, ShowsA640By480WindowWithTheExactPicture)
-{
-    const auto place = x_->geometry(window_);
-    ASSERT_TRUE(place);
-    EXPECT_EQ(place->width, 640);
-    EXPECT_EQ(place->height, 480);
-    EXPECT_TRUE(showsPicture(*x_, window_, 640, 480)) << log();
-}
-
-TEST_P(Each, CarriesWhatDesktopsKnowTheProgramBy)
-{
-    EXPECT_TRUE(carriesItsIdentity(display_, window_, *program_)) << log();
-}
-
-TEST_P(Each, ShowsTheExactPictureAfterAResize)
-{
-    ASSERT_TRUE(showsPicture(*x_, window_, 640, 480)) << log();
-    x_->resize(window_, 1280, 960);
-    EXPECT_TRUE(showsPicture(*x_, window_, 1280, 960)) << log();
-}
-
-TEST_P(Each, EndsTheProgramCleanlyWhenTheWindowIsClosed)
-{
-    ASSERT_TRUE(showsPicture(*x_, window_, 640, 480)) << log();
-    const auto closed = closesCleanly(*x_, window_, *program_);
-    // Mesa 25's softpipe crashes inside XCloseDisplay, which GLUT calls at the
-    // end: skipped there alone, and only when the program ended as that fault
-    // ends it and the report's own program is killed here too.
-    if (!closed && GetParam().environment == Environment::Softpipe) {
-        const auto status = program_->waitForExit(kBudget);
-        if (status && endedAsTheDriversFaultAtCloseEndsIt(*status)) {
-            const std::string fault = driversFaultAtClose();
-            if (!fault.empty())
-                GTEST_SKIP() << status->describe() << ": " << fault;
-        }
-    }
-    EXPECT_TRUE(closed) << log();
-}
-
-INSTANTIATE_TEST_SUITE_P(Desktop, Each,
-                         ::testing::Values(Desktop{{"Openbox"}, Environment::Openbox},
-                                           Desktop{{"Xwayland"}, Environment::Xwayland},
-                                           Desktop{{"Softpipe"}, Environment::Softpipe}),
-                         cases::RowName());
+// The table of desktops (desktop_table.h) on the suite's own: openbox,
+// weston's XWayland and softpipe; the desktops role adds the others
+// (desktop_role_test.cpp).
+using desktops::Close;
+using desktops::Desktop;
+using desktops::Environment;
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, Each,
+    ::testing::Values(Desktop{{"Openbox"}, Environment::Openbox, Close::ByTheClient},
+                      Desktop{{"Xwayland"}, Environment::Xwayland, Close::ByTheClient},
+                      Desktop{{"Softpipe"}, Environment::Softpipe, Close::ByTheClient}),
+    cases::RowName());
 
 } // namespace
 

@@ -1,0 +1,92 @@
+#ifndef THREEPOINTS_TESTS_DESKTOP_TABLE_H
+#define THREEPOINTS_TESTS_DESKTOP_TABLE_H
+
+// The table of desktops by checks: each desktop, started for one test and
+// ended after it, put to the same checks (the exact picture in its window, the
+// exact picture after a resize, where the window lands, what desktops know it
+// by, and a clean close). The checks are here; the rows are given where the
+// table is instantiated: the suite's desktops in desktop_test.cpp, those of
+// the desktops role in desktop_role_test.cpp.
+
+#include "cases.h"
+#include "program_fixture.h"
+#include "xautomation/desktops.h"
+#include "xautomation/user_desktops.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace desktops {
+
+// Where the program runs.
+enum class Environment {
+    Openbox,       // a private Xvfb managed by openbox
+    Xwayland,      // XWayland on a headless weston
+    Softpipe,      // a private Xvfb, the program on Mesa's softpipe driver
+    MutterX11,     // a private Xvfb managed by GNOME's mutter
+    MutterWayland, // XWayland on mutter as a headless Wayland compositor
+    KwinX11,       // a private Xvfb managed by KDE's KWin
+    KwinWayland,   // XWayland on KWin's virtual Wayland backend
+    Xfwm4,         // a private Xvfb managed by Xfce's xfwm4
+    Sway,          // XWayland on a headless sway
+};
+
+// How a user closes the window there.
+enum class Close {
+    ByTheClient, // WM_DELETE_WINDOW, as a window manager's close button sends it
+    ByTheDesktop, // _NET_CLOSE_WINDOW, as a task bar asks the window manager
+    BySwaymsg,    // sway's kill, since it takes no _NET_CLOSE_WINDOW
+};
+
+struct Desktop : cases::Row {
+    Environment environment;
+    Close close;
+    // Where the window's outer top-left corner lands (its frame's, where
+    // the desktop puts one around it) and the size it is shown at: where the
+    // program asks to be, (100, 150) at 640x480, wherever the desktop
+    // honours it; sway's tiling instead.
+    int outerX = threepoints::kWindowX;
+    int outerY = threepoints::kWindowY;
+    int width = threepoints::kWindowWidth;
+    int height = threepoints::kWindowHeight;
+};
+
+class Each : public ::testing::TestWithParam<Desktop> {
+  protected:
+    void SetUp() override;
+
+    // What the desktop said, for a failure's message.
+    std::string log() const;
+    // Asks the desktop to close the window, as the row says a user does.
+    void close();
+    // Resizes the window as a user of the desktop would: from the X side,
+    // or through sway, whose tiled windows take no size of their own; waits
+    // until it has the size.
+    void resize(int width, int height);
+
+    // Why the program ended by a signal, where the driver's own fault at the
+    // close of a display explains it: the report's name and what its small
+    // program of its own shows here. Empty where that program is not killed
+    // by a signal, as on every driver but softpipe of Mesa 25.
+    std::string driversFaultAtClose() const;
+    // Killed by a signal without a word; in a sanitizer build, stopped by
+    // AddressSanitizer's report of a fault inside XCloseDisplay (a double
+    // free, which it tells from the plain build's crash).
+    bool endedAsTheDriversFaultAtCloseEndsIt(const xautomation::ExitStatus &status) const;
+
+    std::vector<std::string> environment_; // the program's, beyond the display
+    std::unique_ptr<xautomation::XvfbServer> xvfb_;
+    std::unique_ptr<xautomation::WestonWithXwayland> weston_;
+    std::unique_ptr<xautomation::DesktopSession> session_;
+    xautomation::Sway *sway_ = nullptr; // session_, when it is sway
+    std::string display_;
+    std::unique_ptr<xautomation::XClient> x_;
+    std::unique_ptr<xautomation::Openbox> openbox_;
+    std::unique_ptr<xautomation::ChildProcess> program_;
+    xautomation::WindowId window_ = xautomation::kNoWindow;
+};
+
+} // namespace desktops
+
+#endif
