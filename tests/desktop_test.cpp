@@ -86,14 +86,17 @@ TEST_F(UnderOpenbox, IconicOptionStartsTheWindowIconified)
 
 // The table of desktops (desktop_table.h) on the suite's own: openbox,
 // weston's XWayland and softpipe; the desktops role adds the others
-// (desktop_role_test.cpp).
+// (desktop_role_test.cpp). weston tells nothing of its frame (no
+// _NET_FRAME_EXTENTS): its window lands inside a frame at (100, 150), 6
+// pixels to its left and 27 above it (a title bar), drawn in a window with a
+// shadow beyond.
 using desktops::Close;
 using desktops::Desktop;
 using desktops::Environment;
 INSTANTIATE_TEST_SUITE_P(
     Desktop, Each,
     ::testing::Values(Desktop{{"Openbox"}, Environment::Openbox, Close::ByTheClient},
-                      Desktop{{"Xwayland"}, Environment::Xwayland, Close::ByTheClient},
+                      Desktop{{"Xwayland"}, Environment::Xwayland, Close::ByTheClient, 106, 177},
                       Desktop{{"Softpipe"}, Environment::Softpipe, Close::ByTheClient}),
     cases::RowName());
 
