@@ -36,7 +36,7 @@ std::vector<std::string> environmentWithTreesIn(const std::filesystem::path &tre
                       environment.end());
     const std::vector<std::string> treeNames{"",          "TESTS_",   "SANITIZE_",      "BENCH_",
                                              "LINT_",     "WINDOWS_", "WINDOWS_TESTS_", "WEB_",
-                                             "WEB_TESTS_"};
+                                             "WEB_TESTS_", "DESKTOPS_TESTS_"};
     std::transform(treeNames.begin(), treeNames.end(), std::back_inserter(environment),
                    [&](const std::string &tree) {
                        return "THREEPOINTS_" + tree + "BUILD_DIR=" + (trees / tree).string() +
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCall{{"TestTwoModes"},
                    "test",
                    {"-R", "Picture", "--web", "--sanitize"},
-                   "one of --sanitize, --windows and --web at a time"}),
+                   "one of --sanitize, --windows, --web and --desktops at a time"}),
     cases::RowName());
 
 // The options that a person may try on a script: each word of the form

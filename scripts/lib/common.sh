@@ -57,6 +57,9 @@ windows_zip() {
 web_build_dir=${THREEPOINTS_WEB_BUILD_DIR:-$repo_root/build-web}
 web_tests_build_dir=${THREEPOINTS_WEB_TESTS_BUILD_DIR:-$repo_root/build-web-tests}
 web_page=$web_build_dir/threepoints.html
+# The native build that runs the tests under the desktops of scripts/setup
+# --desktops.
+desktops_tests_build_dir=${THREEPOINTS_DESKTOPS_TESTS_BUILD_DIR:-$repo_root/build-desktops-tests}
 
 # What every call adds to its preset: under CI, compiler warnings are errors.
 tree_options=(-DTHREEPOINTS_WERROR="$([[ -n ${CI:-} ]] && echo ON || echo OFF)")
@@ -111,7 +114,8 @@ configure_tree() {
 # suite_tree MODE: the tree of the suite's MODE, where scripts/test and
 # scripts/fuzz run it: sets preset, dir and variable (its
 # THREEPOINTS_..._BUILD_DIR) for native (the tests preset, build-tests/),
-# sanitize, windows (windows-tests) and web (web-tests).
+# sanitize, windows (windows-tests), web (web-tests) and desktops
+# (desktops-tests).
 suite_tree() {
     case $1 in
     native) preset=tests dir=$tests_build_dir variable=THREEPOINTS_TESTS_BUILD_DIR ;;
@@ -121,6 +125,10 @@ suite_tree() {
         variable=THREEPOINTS_WINDOWS_TESTS_BUILD_DIR
         ;;
     web) preset=web-tests dir=$web_tests_build_dir variable=THREEPOINTS_WEB_TESTS_BUILD_DIR ;;
+    desktops)
+        preset=desktops-tests dir=$desktops_tests_build_dir
+        variable=THREEPOINTS_DESKTOPS_TESTS_BUILD_DIR
+        ;;
     *) die "no suite tree for '$1'" ;;
     esac
 }
