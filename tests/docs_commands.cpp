@@ -47,6 +47,8 @@ const std::vector<DocCommand> &docCommands()
          nullptr, 0, 0, "cmake --build \"$dir\"", "scripts/test", "scripts/lib/common.sh"},
         {"docs/development-and-tests.md", "ctest --preset tests", Kind::Ci, Copy::Plain, 0, nullptr,
          0, 0, "exec ctest --output-on-failure", "scripts/test", "scripts/test"},
+        {"docs/development-and-tests.md", "scripts/setup --desktops", Kind::Ci},
+        {"docs/development-and-tests.md", "scripts/test --desktops", Kind::Ci},
         {"docs/development-and-tests.md", "scripts/fresh-root bookworm", Kind::Ci},
         {"docs/development-and-tests.md", "scripts/fresh-root trixie --archive --cold-font-caches",
          Kind::Ci},
