@@ -68,9 +68,8 @@ void Each::SetUp()
         if (place->width == GetParam().width && place->height == GetParam().height)
             break;
         ASSERT_TRUE(x_->waitForNews(deadline, program_->exitNotice()))
-            << "the window was not given its size, " << GetParam().width << "x"
-            << GetParam().height << ", but stayed " << place->width << "x" << place->height
-            << ":\n"
+            << "the window was not given its size, " << GetParam().width << "x" << GetParam().height
+            << ", but stayed " << place->width << "x" << place->height << ":\n"
             << log();
         ASSERT_TRUE(program_->running()) << program_->standardError();
     }
@@ -113,11 +112,11 @@ void Each::resize(int width, int height)
     }
     // A tiled window takes its size from the layout; floating, from the user,
     // who gives the size of its frame (here none: that of the window).
-    const auto done = sway_->message(std::string("[title=\"") + threepoints::kWindowTitle +
-                                         "\"] floating enable, border none, resize set width " +
-                                         std::to_string(width) + " px height " +
-                                         std::to_string(height) + " px",
-                                     kBudget);
+    const auto done =
+        sway_->message(std::string("[title=\"") + threepoints::kWindowTitle +
+                           "\"] floating enable, border none, resize set width " +
+                           std::to_string(width) + " px height " + std::to_string(height) + " px",
+                       kBudget);
     ASSERT_TRUE(done.status.exitedWith(0)) << done.output << done.error;
     const auto deadline = xautomation::Clock::now() + xautomation::scaled(kBudget);
     for (;;) {
@@ -136,8 +135,7 @@ std::string Each::driversFaultAtClose() const
     xautomation::ChildProcess::Options options;
     options.argv = {MESA_CLOSE_DISPLAY};
     options.environment = {"DISPLAY=" + display_, xautomation::kNoShaderCache};
-    options.environment.insert(options.environment.end(), environment_.begin(),
-                               environment_.end());
+    options.environment.insert(options.environment.end(), environment_.begin(), environment_.end());
     const auto shown = xautomation::runToEnd(options, kBudget);
     if (shown.status.signal == 0)
         return "";
@@ -184,10 +182,10 @@ TEST_P(Each, LandsWhereTheDesktopPutsIt)
         left = static_cast<int>(extents->items[0]);
         top = static_cast<int>(extents->items[2]);
     }
-    EXPECT_EQ(place->x - left, GetParam().outerX) << "the window at " << place->x << ", frame "
-                                                  << left << " to its left";
-    EXPECT_EQ(place->y - top, GetParam().outerY) << "the window at " << place->y << ", frame "
-                                                 << top << " above it";
+    EXPECT_EQ(place->x - left, GetParam().outerX)
+        << "the window at " << place->x << ", frame " << left << " to its left";
+    EXPECT_EQ(place->y - top, GetParam().outerY)
+        << "the window at " << place->y << ", frame " << top << " above it";
 }
 
 TEST_P(Each, CarriesWhatDesktopsKnowTheProgramBy)

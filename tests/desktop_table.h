@@ -34,7 +34,7 @@ enum class Environment {
 
 // How a user closes the window there.
 enum class Close {
-    ByTheClient, // WM_DELETE_WINDOW, as a window manager's close button sends it
+    ByTheClient,  // WM_DELETE_WINDOW, as a window manager's close button sends it
     ByTheDesktop, // _NET_CLOSE_WINDOW, as a task bar asks the window manager
     BySwaymsg,    // sway's kill, since it takes no _NET_CLOSE_WINDOW
 };

@@ -24,10 +24,16 @@ const json &presets()
 // none of the variables that move them set.
 std::map<std::string, std::string> scriptsTrees()
 {
-    const std::vector<std::string> names = {
-        "build_dir",          "tests_build_dir",   "sanitize_build_dir",      "bench_build_dir",
-        "lint_build_dir",     "windows_build_dir", "windows_tests_build_dir", "web_build_dir",
-        "web_tests_build_dir", "desktops_tests_build_dir"};
+    const std::vector<std::string> names = {"build_dir",
+                                            "tests_build_dir",
+                                            "sanitize_build_dir",
+                                            "bench_build_dir",
+                                            "lint_build_dir",
+                                            "windows_build_dir",
+                                            "windows_tests_build_dir",
+                                            "web_build_dir",
+                                            "web_tests_build_dir",
+                                            "desktops_tests_build_dir"};
     std::string script = "source \"$0/scripts/lib/common.sh\"";
     for (const auto &name : names)
         script.append(" && echo \"").append(name).append("=$").append(name).append("\"");

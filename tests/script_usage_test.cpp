@@ -34,9 +34,9 @@ std::vector<std::string> environmentWithTreesIn(const std::filesystem::path &tre
                                          return variable.rfind("THREEPOINTS_BUILD_DIR=", 0) == 0;
                                      }),
                       environment.end());
-    const std::vector<std::string> treeNames{"",          "TESTS_",   "SANITIZE_",      "BENCH_",
-                                             "LINT_",     "WINDOWS_", "WINDOWS_TESTS_", "WEB_",
-                                             "WEB_TESTS_", "DESKTOPS_TESTS_"};
+    const std::vector<std::string> treeNames{
+        "",         "TESTS_",         "SANITIZE_", "BENCH_",     "LINT_",
+        "WINDOWS_", "WINDOWS_TESTS_", "WEB_",      "WEB_TESTS_", "DESKTOPS_TESTS_"};
     std::transform(treeNames.begin(), treeNames.end(), std::back_inserter(environment),
                    [&](const std::string &tree) {
                        return "THREEPOINTS_" + tree + "BUILD_DIR=" + (trees / tree).string() +

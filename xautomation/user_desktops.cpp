@@ -2,6 +2,7 @@
 
 #include "xautomation/system/command_search.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -70,20 +71,28 @@ std::optional<std::string> firstLine(int fd, Clock::time_point deadline, ChildPr
     }
 }
 
-// The name of the user that this process runs as, for the X server's access
-// list.
-std::string userName()
+// A user's account, by name, or this process's user's; false when there is
+// none.
+bool lookUpAccount(const char *name, std::string &userName, uid_t &uid, gid_t &gid)
 {
-    const passwd *entry = getpwuid(getuid());
-    if (entry == nullptr)
-        throw std::runtime_error("this process's user has no name");
-    return entry->pw_name;
+    std::array<char, 16384> buffer{};
+    passwd entry{};
+    passwd *found = nullptr;
+    const int error = name == nullptr
+                          ? getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found)
+                          : getpwnam_r(name, &entry, buffer.data(), buffer.size(), &found);
+    if (error != 0 || found == nullptr)
+        return false;
+    userName = entry.pw_name;
+    uid = entry.pw_uid;
+    gid = entry.pw_gid;
+    return true;
 }
 
 // The session's directory for runtime files: only its user may enter it.
 std::filesystem::path makeRuntimeDirectory(const std::filesystem::path &home)
 {
-    const auto runtime = home / "runtime";
+    auto runtime = home / "runtime";
     std::filesystem::create_directory(runtime);
     chmod(runtime.c_str(), 0700);
     return runtime;
@@ -118,8 +127,7 @@ DesktopSession::DesktopSession(const std::string &name, Bus bus, milliseconds bu
                     "--nopidfile",
                     "--address=unix:path=" + (runtime_ / "bus").string(),
                     "--print-address=3"};
-    options.environment = {"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + runtime_.string(),
-                           kPath};
+    options.environment = {"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + runtime_.string(), kPath};
     options.inheritedFds = {{writing.get(), 3}};
     bus_ = std::make_unique<ChildProcess>(options);
     writing.reset();
@@ -127,8 +135,7 @@ DesktopSession::DesktopSession(const std::string &name, Bus bus, milliseconds bu
     if (!address || address->empty()) {
         const std::string said = bus_->standardOutput() + bus_->standardError();
         bus_.reset();
-        throw std::runtime_error("the session bus (dbus-daemon) did not say its address:\n" +
-                                 said);
+        throw std::runtime_error("the session bus (dbus-daemon) did not say its address:\n" + said);
     }
     busAddress_ = *address;
 }
@@ -184,7 +191,12 @@ std::string DesktopSession::reportingScript()
     if (report_ < 0)
         throw std::system_error(errno, std::generic_category(), "open " + report.string());
     // No single quotes: the script goes inside them.
-    return "xhost +si:localuser:" + userName() + " >/dev/null && echo \"$DISPLAY $SWAYSOCK\" >" +
+    std::string user;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (!lookUpAccount(nullptr, user, uid, gid))
+        throw std::runtime_error("this process's user has no name, for the X server's access list");
+    return "xhost +si:localuser:" + user + " >/dev/null && echo \"$DISPLAY $SWAYSOCK\" >" +
            report.string() + " && exec sleep infinity";
 }
 
@@ -314,22 +326,27 @@ Sway::Sway(milliseconds budget) : DesktopSession("sway", Bus::None, budget)
     options.argv = {sway.string(), "--config", config.string()};
     if (geteuid() == 0) {
         // nobody's, with the session's directories made its own.
-        const passwd *nobody = getpwnam("nobody");
-        if (nobody == nullptr)
+        std::string name;
+        uid_t uid = 0;
+        gid_t gid = 0;
+        if (!lookUpAccount("nobody", name, uid, gid))
             fail("sway refuses to run as root, and there is no user nobody to run it as");
-        for (const auto &path : {home_, runtime_, config})
-            if (chown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
-                throw std::system_error(errno, std::generic_category(), "chown " + path.string());
+        const std::array<std::filesystem::path, 3> its{home_, runtime_, config};
+        const auto *const refused = std::find_if(its.begin(), its.end(), [&](const auto &path) {
+            return chown(path.c_str(), uid, gid) != 0;
+        });
+        if (refused != its.end())
+            throw std::system_error(errno, std::generic_category(), "chown " + refused->string());
         options.argv.insert(options.argv.begin(),
                             {requireOnPath("setpriv", "util-linux").string(),
-                             "--reuid=" + std::to_string(nobody->pw_uid),
-                             "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
+                             "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid),
+                             "--clear-groups"});
     }
     // wlroots' headless backend, drawing in software, with no input devices.
     options.environment = environment();
-    options.environment.insert(options.environment.end(),
-                               {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1",
-                                "WLR_RENDERER=pixman"});
+    options.environment.insert(
+        options.environment.end(),
+        {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"});
     start(options);
     // wlroots tries the X displays :0 to :32 alone for its XWayland.
     readReport("sway", deadline);
