@@ -11,20 +11,23 @@ using desktops::Close;
 using desktops::Desktop;
 using desktops::Each;
 using desktops::Environment;
+using desktops::Placing;
 
 // The frame goes where the program asks everywhere but in sway, which tiles:
 // the one window fills its 1920x1200 output but for a 2-pixel border and
 // its 23-pixel title bar, wherever and however large it asks to be. sway
 // takes no _NET_CLOSE_WINDOW (a task bar's close); its own kill closes the
 // window as WM_DELETE_WINDOW does.
-INSTANTIATE_TEST_SUITE_P(
-    Desktop, Each,
-    ::testing::Values(Desktop{{"MutterX11"}, Environment::MutterX11, Close::ByTheDesktop},
-                      Desktop{{"MutterWayland"}, Environment::MutterWayland, Close::ByTheDesktop},
-                      Desktop{{"KwinX11"}, Environment::KwinX11, Close::ByTheDesktop},
-                      Desktop{{"KwinWayland"}, Environment::KwinWayland, Close::ByTheDesktop},
-                      Desktop{{"Xfwm4"}, Environment::Xfwm4, Close::ByTheDesktop},
-                      Desktop{{"Sway"}, Environment::Sway, Close::BySwaymsg, 2, 25, 1916, 1173}),
-    cases::RowName());
+const Desktop kDesktops[] = {
+    {{"MutterX11"}, Environment::MutterX11, Close::ByTheDesktop},
+    {{"MutterWayland"}, Environment::MutterWayland, Close::ByTheDesktop},
+    {{"KwinX11"}, Environment::KwinX11, Close::ByTheDesktop},
+    {{"KwinWayland"}, Environment::KwinWayland, Close::ByTheDesktop},
+    {{"Xfwm4"}, Environment::Xfwm4, Close::ByTheDesktop},
+    {{"Sway"}, Environment::Sway, Close::BySwaymsg, 2, 25, 1916, 1173},
+};
+INSTANTIATE_TEST_SUITE_P(Desktop, Each, ::testing::ValuesIn(kDesktops), cases::RowName());
+// Each of them says where it puts the window.
+INSTANTIATE_TEST_SUITE_P(Desktop, Placing, ::testing::ValuesIn(kDesktops), cases::RowName());
 
 } // namespace

@@ -166,7 +166,7 @@ TEST_P(Each, ShowsTheWindowWithTheExactPicture)
     EXPECT_TRUE(showsPicture(*x_, window_, GetParam().width, GetParam().height)) << log();
 }
 
-TEST_P(Each, LandsWhereTheDesktopPutsIt)
+TEST_P(Placing, LandsWhereTheDesktopPutsIt)
 {
     // The outer corner: the window's own, less the frame that the desktop
     // says it put around it (_NET_FRAME_EXTENTS: left, right, top, bottom),

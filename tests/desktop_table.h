@@ -87,6 +87,12 @@ class Each : public ::testing::TestWithParam<Desktop> {
     xautomation::WindowId window_ = xautomation::kNoWindow;
 };
 
+// The desktops that say where they put the window: those that draw no frame,
+// and those that tell the frame they drew around it (_NET_FRAME_EXTENTS).
+// weston tells nothing of its frame, which it draws in a window with a
+// shadow beyond.
+class Placing : public Each {};
+
 } // namespace desktops
 
 #endif

@@ -86,19 +86,20 @@ TEST_F(UnderOpenbox, IconicOptionStartsTheWindowIconified)
 
 // The table of desktops (desktop_table.h) on the suite's own: openbox,
 // weston's XWayland and softpipe; the desktops role adds the others
-// (desktop_role_test.cpp). weston tells nothing of its frame (no
-// _NET_FRAME_EXTENTS): its window lands inside a frame at (100, 150), 6
-// pixels to its left and 27 above it (a title bar), drawn in a window with a
-// shadow beyond.
+// (desktop_role_test.cpp).
 using desktops::Close;
 using desktops::Desktop;
 using desktops::Environment;
+using desktops::Placing;
+const Desktop kOpenbox{{"Openbox"}, Environment::Openbox, Close::ByTheClient};
+const Desktop kSoftpipe{{"Softpipe"}, Environment::Softpipe, Close::ByTheClient};
 INSTANTIATE_TEST_SUITE_P(
     Desktop, Each,
-    ::testing::Values(Desktop{{"Openbox"}, Environment::Openbox, Close::ByTheClient},
-                      Desktop{{"Xwayland"}, Environment::Xwayland, Close::ByTheClient, 106, 177},
-                      Desktop{{"Softpipe"}, Environment::Softpipe, Close::ByTheClient}),
+    ::testing::Values(kOpenbox, Desktop{{"Xwayland"}, Environment::Xwayland, Close::ByTheClient},
+                      kSoftpipe),
     cases::RowName());
+INSTANTIATE_TEST_SUITE_P(Desktop, Placing, ::testing::Values(kOpenbox, kSoftpipe),
+                         cases::RowName());
 
 } // namespace
 
