@@ -91,7 +91,7 @@ Element read(xmlNode *node)
         element.attributes[text(attribute->name)] =
             taken(xmlNodeListGetString(node->doc, attribute->children, 1));
     element.text = taken(xmlNodeGetContent(node));
-    for (xmlNode *child = node->children; child != nullptr; child = child->next)
+    for (const xmlNode *child = node->children; child != nullptr; child = child->next)
         element.holdsElements = element.holdsElements || child->type == XML_ELEMENT_NODE;
     return element;
 }

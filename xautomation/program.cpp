@@ -66,6 +66,8 @@ std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch)
     if (launch.display)
         setEntry(options.environment, "DISPLAY=" + *launch.display);
     setEntry(options.environment, kNoShaderCache);
+    // Empty only in a build without the sanitizers.
+    // cppcheck-suppress knownEmptyContainer
     for (const auto &entry : sanitizerEnvironment())
         setEntry(options.environment, entry);
     for (const auto &entry : launch.extraEnvironment)
