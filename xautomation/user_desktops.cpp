@@ -349,7 +349,7 @@ Sway::Sway(milliseconds budget) : DesktopSession("sway", Bus::None, budget)
         {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"});
     start(options);
     // wlroots tries the X displays :0 to :32 alone for its XWayland.
-    readReport("sway", deadline);
+    readReport("sway (whose XWayland takes one of the displays :0 to :32)", deadline);
     if (swaySocket_.empty())
         fail("sway's command found no SWAYSOCK");
     waitUntilManaged("sway's XWayland", deadline);
