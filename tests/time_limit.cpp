@@ -28,10 +28,12 @@ class TimeLimitForEachTest : public ::testing::EmptyTestEventListener {
 };
 
 // Set before main, when this file's statics are made; neither throws
-// anything, so nothing can escape uncaught. GoogleTest owns the listener.
+// anything, so nothing can escape uncaught.
 // NOLINTNEXTLINE(cert-err58-cpp)
 const bool kLimited = [] {
     xautomation::limitTime(kTestTimeout);
+    // GoogleTest takes the listener over and deletes it at the end.
+    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory)
     ::testing::UnitTest::GetInstance()->listeners().Append(new TimeLimitForEachTest);
     return true;
 }();
