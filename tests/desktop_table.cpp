@@ -80,7 +80,7 @@ std::string Each::log() const
     if (weston_)
         return weston_->log();
     if (session_)
-        return session_->log();
+        return session_->sessionLog();
     if (openbox_)
         return openbox_->log();
     return "";

@@ -52,6 +52,10 @@ const std::vector<DocCommand> &docCommands()
         {"docs/development-and-tests.md", "scripts/fresh-root bookworm", Kind::Ci},
         {"docs/development-and-tests.md", "scripts/fresh-root trixie --archive --cold-font-caches",
          Kind::Ci},
+        {"docs/development-and-tests.md",
+         "scripts/fresh-root trixie 'scripts/test --web' 'scripts/test --windows' scripts/lint "
+         "'scripts/setup --desktops' 'scripts/test --desktops'",
+         Kind::Ci},
         {"docs/fuzzing.md", "scripts/fuzz --release --vectors 100 --seed 7", Kind::Run, Copy::Apart,
          0, nullptr, 0, 0, "100 runs in"},
         {"docs/fuzzing.md", "scripts/fuzz --vectors 500", Kind::Ci},

@@ -151,7 +151,7 @@ DesktopSession::~DesktopSession()
         close(report_);
 }
 
-std::string DesktopSession::log() const
+std::string DesktopSession::sessionLog() const
 {
     std::string text = BackgroundService::log();
     if (bus_)

@@ -29,8 +29,9 @@ class DesktopSession : public BackgroundService {
 
     // The X display that the desktop's windows are on, for DISPLAY or -display.
     const std::string &displayName() const { return displayName_; }
-    // What the desktop has written, and its bus where it has one.
-    std::string log() const;
+    // What the desktop has written, and its bus where it has one (log() is
+    // the desktop's alone).
+    std::string sessionLog() const;
 
   protected:
     enum class Bus { None, Session };
