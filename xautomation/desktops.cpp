@@ -46,6 +46,14 @@ void BackgroundService::fail(const std::string &what)
     throw std::runtime_error(failure);
 }
 
+std::filesystem::path BackgroundService::makeRuntimeDirectory() const
+{
+    auto runtime = home_ / "runtime";
+    std::filesystem::create_directory(runtime);
+    chmod(runtime.c_str(), 0700);
+    return runtime;
+}
+
 std::string BackgroundService::log() const
 {
     return process_ ? process_->standardOutput() + process_->standardError() : std::string();
@@ -83,10 +91,7 @@ Openbox::Openbox(const std::string &displayName, milliseconds budget, FontCaches
 
 WestonWithXwayland::WestonWithXwayland(milliseconds budget) : BackgroundService("weston")
 {
-    // Wayland insists that only its user may enter the runtime directory.
-    const auto runtime = home_ / "runtime";
-    std::filesystem::create_directory(runtime);
-    chmod(runtime.c_str(), 0700);
+    const auto runtime = makeRuntimeDirectory();
 
     ChildProcess::Options options;
     options.argv = {requireOnPath("weston", "weston").string(),
@@ -96,7 +101,7 @@ WestonWithXwayland::WestonWithXwayland(milliseconds budget) : BackgroundService(
                     "--height=1200",
                     "--idle-time=0"};
     options.environment = {"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + runtime.string(),
-                           "PATH=/usr/local/bin:/usr/bin:/bin"}; // weston starts Xwayland
+                           kSystemPath}; // weston starts Xwayland
     start(options);
 
     // weston makes the X socket itself, then says which display it is.

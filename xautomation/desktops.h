@@ -30,6 +30,12 @@ class BackgroundService {
     void start(const ChildProcess::Options &options);
     // Stops the process, cleans up and throws std::runtime_error with its log.
     [[noreturn]] void fail(const std::string &what);
+    // A directory for the service's runtime files (XDG_RUNTIME_DIR) in its
+    // home, which Wayland insists that only its user may enter.
+    std::filesystem::path makeRuntimeDirectory() const;
+
+    // The PATH that a desktop gets to start its own programs (Xwayland, say).
+    static constexpr const char *kSystemPath = "PATH=/usr/local/bin:/usr/bin:/bin";
 
     std::filesystem::path home_;
     std::unique_ptr<ChildProcess> process_;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -89,15 +90,6 @@ bool lookUpAccount(const char *name, std::string &userName, uid_t &uid, gid_t &g
     return true;
 }
 
-// The session's directory for runtime files: only its user may enter it.
-std::filesystem::path makeRuntimeDirectory(const std::filesystem::path &home)
-{
-    auto runtime = home / "runtime";
-    std::filesystem::create_directory(runtime);
-    chmod(runtime.c_str(), 0700);
-    return runtime;
-}
-
 // Whether a program carries a file capability, which a sandbox without that
 // capability refuses to run (EPERM).
 bool carriesCapability(const std::filesystem::path &program)
@@ -105,12 +97,10 @@ bool carriesCapability(const std::filesystem::path &program)
     return getxattr(program.c_str(), "security.capability", nullptr, 0) > 0;
 }
 
-constexpr const char *kPath = "PATH=/usr/local/bin:/usr/bin:/bin"; // what desktops start
-
 } // namespace
 
 DesktopSession::DesktopSession(const std::string &name, Bus bus, milliseconds budget)
-    : BackgroundService(name), runtime_(makeRuntimeDirectory(home_))
+    : BackgroundService(name), runtime_(makeRuntimeDirectory())
 {
     if (bus == Bus::None)
         return;
@@ -127,7 +117,8 @@ DesktopSession::DesktopSession(const std::string &name, Bus bus, milliseconds bu
                     "--nopidfile",
                     "--address=unix:path=" + (runtime_ / "bus").string(),
                     "--print-address=3"};
-    options.environment = {"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + runtime_.string(), kPath};
+    options.environment = {"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + runtime_.string(),
+                           kSystemPath};
     options.inheritedFds = {{writing.get(), 3}};
     bus_ = std::make_unique<ChildProcess>(options);
     writing.reset();
@@ -166,17 +157,22 @@ std::vector<std::string> DesktopSession::environment() const
                                             "XDG_CONFIG_HOME=" + (home_ / "config").string(),
                                             "XDG_CACHE_HOME=" + (home_ / "cache").string(),
                                             "XDG_DATA_HOME=" + (home_ / "data").string(),
-                                            kPath};
+                                            kSystemPath};
     if (!busAddress_.empty())
         environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + busAddress_);
     return environment;
 }
 
-void DesktopSession::startWindowManager(const ChildProcess::Options &options,
-                                        const std::string &display)
+void DesktopSession::startWindowManager(const std::string &name, std::vector<std::string> argv,
+                                        const std::string &display, Clock::time_point deadline)
 {
+    ChildProcess::Options options;
+    options.argv = std::move(argv);
+    options.environment = environment();
+    options.environment.push_back("DISPLAY=" + display);
     displayName_ = display;
     start(options);
+    waitUntilManaged(name, deadline);
 }
 
 std::string DesktopSession::reportingScript()
@@ -222,14 +218,10 @@ void DesktopSession::waitUntilManaged(const std::string &name, Clock::time_point
 MutterOnX11::MutterOnX11(const std::string &displayName, milliseconds budget)
     : DesktopSession("mutter", Bus::Session, budget)
 {
-    const auto deadline = Clock::now() + scaled(budget);
-    ChildProcess::Options options;
-    options.argv = {requireOnPath("mutter", "mutter").string(), "--x11", "--replace",
-                    "--sm-disable"};
-    options.environment = environment();
-    options.environment.push_back("DISPLAY=" + displayName);
-    startWindowManager(options, displayName);
-    waitUntilManaged("mutter", deadline);
+    startWindowManager(
+        "mutter",
+        {requireOnPath("mutter", "mutter").string(), "--x11", "--replace", "--sm-disable"},
+        displayName, Clock::now() + scaled(budget));
 }
 
 MutterWithXwayland::MutterWithXwayland(milliseconds budget)
@@ -256,14 +248,9 @@ MutterWithXwayland::MutterWithXwayland(milliseconds budget)
 KwinOnX11::KwinOnX11(const std::string &displayName, milliseconds budget)
     : DesktopSession("kwin", Bus::Session, budget)
 {
-    const auto deadline = Clock::now() + scaled(budget);
-    ChildProcess::Options options;
-    options.argv = {requireOnPath("kwin_x11", "kwin-x11").string(), "--replace"};
-    options.environment = environment();
-    options.environment.push_back("DISPLAY=" + displayName);
     // It owns WM_S0 and manages windows before it names itself on the root.
-    startWindowManager(options, displayName);
-    waitUntilManaged("kwin_x11", deadline);
+    startWindowManager("kwin_x11", {requireOnPath("kwin_x11", "kwin-x11").string(), "--replace"},
+                       displayName, Clock::now() + scaled(budget));
 }
 
 KwinWithXwayland::KwinWithXwayland(milliseconds budget)
@@ -306,13 +293,8 @@ KwinWithXwayland::KwinWithXwayland(milliseconds budget)
 Xfwm4::Xfwm4(const std::string &displayName, milliseconds budget)
     : DesktopSession("xfwm4", Bus::Session, budget)
 {
-    const auto deadline = Clock::now() + scaled(budget);
-    ChildProcess::Options options;
-    options.argv = {requireOnPath("xfwm4", "xfwm4").string(), "--sm-client-disable"};
-    options.environment = environment();
-    options.environment.push_back("DISPLAY=" + displayName);
-    startWindowManager(options, displayName);
-    waitUntilManaged("xfwm4", deadline);
+    startWindowManager("xfwm4", {requireOnPath("xfwm4", "xfwm4").string(), "--sm-client-disable"},
+                       displayName, Clock::now() + scaled(budget));
 }
 
 Sway::Sway(milliseconds budget) : DesktopSession("sway", Bus::None, budget)
@@ -359,7 +341,7 @@ Completed Sway::message(const std::string &command, milliseconds budget)
 {
     ChildProcess::Options options;
     options.argv = {requireOnPath("swaymsg", "sway").string(), "--socket", swaySocket_, command};
-    options.environment = {kPath};
+    options.environment = {kSystemPath};
     return runToEnd(options, budget);
 }
 

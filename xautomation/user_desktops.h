@@ -51,8 +51,11 @@ class DesktopSession : public BackgroundService {
     // Waits until the script has told its display; fails, with the log, when
     // it does not by the deadline or the compositor ends first.
     void readReport(const std::string &name, Clock::time_point deadline);
-    // Starts a window manager on an X display.
-    void startWindowManager(const ChildProcess::Options &options, const std::string &display);
+    // Starts the window manager `argv` on the X display in the session's
+    // environment, and waits until it manages a window; fails, with its log,
+    // when it does not by the deadline.
+    void startWindowManager(const std::string &name, std::vector<std::string> argv,
+                            const std::string &display, Clock::time_point deadline);
     // Waits until the desktop manages a window; fails, with its log, when it
     // does not by the deadline.
     void waitUntilManaged(const std::string &name, Clock::time_point deadline);
