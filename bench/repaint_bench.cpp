@@ -6,7 +6,7 @@
 //
 // A Google Benchmark program: the usual --benchmark_* options apply.
 #include "scene.h"
-#include "xautomation/glut_display.h"
+#include "xautomation/programs/glut_display.h"
 #include "xautomation/windows/x_client.h"
 
 #include <GL/glut.h>

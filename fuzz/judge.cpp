@@ -3,9 +3,9 @@
 #include "expected/expected_end.h"
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
-#include "xautomation/program.h"
-#include "xautomation/system/placeholders.h"
-#include "xautomation/xvfb_server.h"
+#include "xautomation/programs/program.h"
+#include "case_tables/placeholders.h"
+#include "xautomation/servers/xvfb_server.h"
 
 #include <algorithm>
 #include <csignal>
@@ -138,11 +138,11 @@ Verdict judgeRun(const Vector &vector, const std::filesystem::path &program, boo
     xautomation::XvfbServer server;
     const std::string number = server.displayName().substr(1);
     const auto named = [&](const std::string &text) {
-        return xautomation::substitute(text, {{"{n}", number}});
+        return case_tables::substitute(text, {{"{n}", number}});
     };
 
     const std::string programName =
-        xautomation::substitute(vector.programName, {{"{program}", program.string()}});
+        case_tables::substitute(vector.programName, {{"{program}", program.string()}});
     xautomation::ProgramLaunch launch;
     launch.binary = program;
     launch.name = programName;

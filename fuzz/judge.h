@@ -1,7 +1,7 @@
 #ifndef THREEPOINTS_FUZZ_JUDGE_H
 #define THREEPOINTS_FUZZ_JUDGE_H
 
-#include "xautomation/program.h"
+#include "xautomation/programs/program.h"
 #include "xautomation/windows/x_client.h"
 
 #include "fuzz/vectors.h"

@@ -1,7 +1,7 @@
 #ifndef THREEPOINTS_TESTS_CASES_H
 #define THREEPOINTS_TESTS_CASES_H
 
-#include "xautomation/system/placeholders.h"
+#include "case_tables/placeholders.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +30,9 @@ struct RowName {
 };
 
 // Placeholders in a table, such as "{dir}", stand for what only a running
-// test knows (the library's, which the fuzz's vectors use too).
-using xautomation::Placeholders;
-using xautomation::substitute;
+// test knows (shared with the fuzz's vectors).
+using case_tables::Placeholders;
+using case_tables::substitute;
 
 } // namespace cases
 

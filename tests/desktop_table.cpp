@@ -1,7 +1,7 @@
 #include "desktop_table.h"
 
 #include "expected/expected_end.h"
-#include "xautomation/renderer.h"
+#include "xautomation/servers/renderer.h"
 
 #include <X11/X.h>
 

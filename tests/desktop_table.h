@@ -10,8 +10,8 @@
 
 #include "cases.h"
 #include "program_fixture.h"
-#include "xautomation/desktops.h"
-#include "xautomation/user_desktops.h"
+#include "xautomation/desktops/desktops.h"
+#include "xautomation/desktops/user_desktops.h"
 
 #include <memory>
 #include <string>

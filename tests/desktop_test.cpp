@@ -9,7 +9,7 @@
 #include "cases.h"
 #include "desktop_table.h"
 #include "program_fixture.h"
-#include "xautomation/desktops.h"
+#include "xautomation/desktops/desktops.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "docs_commands.h"
 #include "program_fixture.h"
 #include "xautomation/pictures/png_file.h"
-#include "xautomation/renderer.h"
+#include "xautomation/servers/renderer.h"
 #include "xautomation/system/command_search.h"
 #include "xautomation/system/files.h"
 

@@ -2,7 +2,7 @@
 // GLUT window on a private X server.
 #include "expected/expected_picture.h"
 #include "scene.h"
-#include "xautomation/glut_display.h"
+#include "xautomation/programs/glut_display.h"
 #include "xautomation/pictures/difference.h"
 
 #include <GL/glut.h>

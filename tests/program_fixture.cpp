@@ -2,7 +2,7 @@
 #include "expected/expected_end.h"
 #include "xautomation/pictures/png_file.h"
 
-#include "xautomation/desktops.h"
+#include "xautomation/desktops/desktops.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,9 +3,9 @@
 
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
-#include "xautomation/program.h"
+#include "xautomation/programs/program.h"
 #include "xautomation/windows/x_client.h"
-#include "xautomation/xvfb_server.h"
+#include "xautomation/servers/xvfb_server.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // key made here, serves one connection on the ssh client's ProxyCommand
 // (inetd mode), so it needs no port, no root and no system configuration.
 #include "program_fixture.h"
-#include "xautomation/renderer.h"
+#include "xautomation/servers/renderer.h"
 #include "xautomation/system/command_search.h"
 #include "xautomation/system/files.h"
 

@@ -15,7 +15,7 @@
 #include "xautomation/pictures/difference.h"
 #include "xautomation/pictures/image.h"
 #include "xautomation/pictures/png_file.h"
-#include "xautomation/program.h"
+#include "xautomation/programs/program.h"
 #include "xautomation/system/child_process.h"
 #include "xautomation/system/command_search.h"
 #include "xautomation/system/files.h"

@@ -5,10 +5,10 @@
 // once for each test program; tools run to their end; and a fixture that runs
 // the program under Wine on a private Xvfb, in a Wine session of the test's
 // own, beside the window probe that asks Windows about its windows.
-#include "xautomation/program.h"
+#include "xautomation/programs/program.h"
 #include "xautomation/system/child_process.h"
 #include "xautomation/windows/x_client.h"
-#include "xautomation/xvfb_server.h"
+#include "xautomation/servers/xvfb_server.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "expected/expected_picture.h"
 #include "program_fixture.h"
 #include "windows_fixture.h"
-#include "xautomation/desktops.h"
+#include "xautomation/desktops/desktops.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "src/x11/display_name.h"
 #include "xautomation/pictures/difference.h"
 #include "xautomation/pictures/png_file.h"
-#include "xautomation/program.h"
+#include "xautomation/programs/program.h"
 #include "xautomation/windows/x_client.h"
-#include "xautomation/xvfb_server.h"
+#include "xautomation/servers/xvfb_server.h"
 
 #include <algorithm>
 #include <cerrno>

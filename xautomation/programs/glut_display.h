@@ -1,7 +1,7 @@
 #ifndef THREEPOINTS_XAUTOMATION_GLUT_DISPLAY_H
 #define THREEPOINTS_XAUTOMATION_GLUT_DISPLAY_H
 
-#include "xvfb_server.h"
+#include "xautomation/servers/xvfb_server.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "placeholders.h"
 
-namespace xautomation {
+namespace case_tables {
 
 std::string substitute(std::string text, const Placeholders &values)
 {
@@ -18,4 +18,4 @@ std::vector<std::string> substitute(std::vector<std::string> texts, const Placeh
     return texts;
 }
 
-} // namespace xautomation
+} // namespace case_tables

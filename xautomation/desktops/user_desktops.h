@@ -7,7 +7,7 @@
 // mutter and Plasma's shell beside KWin; what places, frames and closes a
 // window there is mutter's and KWin's.
 
-#include "xautomation/desktops.h"
+#include "xautomation/desktops/desktops.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "program.h"
 
-#include "renderer.h"
+#include "xautomation/servers/renderer.h"
 #include "xautomation/system/proc.h"
 
 #include <algorithm>
