@@ -20,12 +20,12 @@
 #include "xautomation/pictures/png_file.h"
 #include "xautomation/programs/program.h"
 #include "xautomation/servers/renderer.h"
+#include "xautomation/servers/xvfb_server.h"
 #include "xautomation/system/child_process.h"
 #include "xautomation/system/command_search.h"
 #include "xautomation/system/files.h"
 #include "xautomation/system/proc.h"
 #include "xautomation/windows/x_client.h"
-#include "xautomation/servers/xvfb_server.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,10 +1,10 @@
 #include "fuzz/judge.h"
 
+#include "case_tables/placeholders.h"
 #include "expected/expected_end.h"
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
 #include "xautomation/programs/program.h"
-#include "case_tables/placeholders.h"
 #include "xautomation/servers/xvfb_server.h"
 
 #include <algorithm>

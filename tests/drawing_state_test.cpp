@@ -2,8 +2,8 @@
 // GLUT window on a private X server.
 #include "expected/expected_picture.h"
 #include "scene.h"
-#include "xautomation/programs/glut_display.h"
 #include "xautomation/pictures/difference.h"
+#include "xautomation/programs/glut_display.h"
 
 #include <GL/glut.h>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
 #include "xautomation/programs/program.h"
-#include "xautomation/windows/x_client.h"
 #include "xautomation/servers/xvfb_server.h"
+#include "xautomation/windows/x_client.h"
 
 #include <gtest/gtest.h>
 

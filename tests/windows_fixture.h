@@ -6,9 +6,9 @@
 // the program under Wine on a private Xvfb, in a Wine session of the test's
 // own, beside the window probe that asks Windows about its windows.
 #include "xautomation/programs/program.h"
+#include "xautomation/servers/xvfb_server.h"
 #include "xautomation/system/child_process.h"
 #include "xautomation/windows/x_client.h"
-#include "xautomation/servers/xvfb_server.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "xautomation/pictures/difference.h"
 #include "xautomation/pictures/png_file.h"
 #include "xautomation/programs/program.h"
-#include "xautomation/windows/x_client.h"
 #include "xautomation/servers/xvfb_server.h"
+#include "xautomation/windows/x_client.h"
 
 #include <algorithm>
 #include <cerrno>
