@@ -69,7 +69,8 @@ const childProcess = require('child_process');
 const {browserFlags, chromiumPath, launch, readCanvas} = require('../../browser/chromium.js');
 
 // A static server for the page's folder, on a free port of the loopback
-// interface: Lighthouse's browser is not ours to intercept requests in.
+// interface. One for both browsers: Lighthouse's is not ours to intercept
+// requests in.
 function serveFolder(folder) {
     const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
     const server = http.createServer((request, response) => {
