@@ -18,7 +18,7 @@ const fs = require('fs');
 const path = require('path');
 const url = require('url');
 const zlib = require('zlib');
-const {launch, readCanvas} = require('../../xautomation/web/chromium.js');
+const {launch, readCanvas} = require('../../browser/chromium.js');
 
 const budget = 20000;
 
@@ -50,32 +50,30 @@ function watchFirstFrame() {
     });
 }
 
-async function timeOnce(page, pixelsFile) {
-    const tab = await launch();
+async function timeOnce(pagePath, pixelsFile) {
+    // What puppeteer lets be left off of what DevTools reports as the page
+    // runs: the network's requests and the issues. Its console reporting it
+    // always enables, which a user's browser does not: each console message
+    // costs the page the time to report it (the page has two, the floor none).
+    const tab = await launch([], budget, {networkEnabled: false, issuesEnabled: false});
     try {
-        // Not Runtime.enable: with it, each console message costs the page
-        // the time to report it, which a user's browser does not spend.
-        await tab.ask('Page.enable');
-        await tab.ask('Page.addScriptToEvaluateOnNewDocument', {source: `(${watchFirstFrame.toString()})();`});
-        const loaded = tab.once('Page.loadEventFired');
-        const navigation = await tab.ask('Page.navigate', {url: url.pathToFileURL(page).href});
-        if (navigation.errorText)
-            throw new Error(`cannot open ${page}: ${navigation.errorText}`);
-        await loaded;
-        const evaluation = await tab.ask('Runtime.evaluate', {
-            expression: `(async () => {
-                const deadline = new Promise(resolve => setTimeout(resolve, ${budget}));
-                const firstFrameMs = await Promise.race([window.benchFirstPaint, deadline]);
-                const picture = await (${readCanvas.toString()})(null, ${budget});
-                return {firstFrameMs, drawnMs: window.benchFirstDrawn, picture};
-            })()`,
-            awaitPromise: true, returnByValue: true,
-        });
-        if (evaluation.exceptionDetails)
-            throw new Error(`timing ${page} failed: ${evaluation.exceptionDetails.exception.description}`);
-        const {firstFrameMs, drawnMs, picture} = evaluation.result.value;
+        await tab.page.evaluateOnNewDocument(watchFirstFrame);
+        try {
+            await tab.page.goto(url.pathToFileURL(pagePath).href, {waitUntil: 'load', timeout: budget});
+        } catch (error) {
+            throw new Error(`cannot open ${pagePath}: ${error.message}`);
+        }
+        let firstFrameMs, drawnMs, picture;
+        try {
+            firstFrameMs = await tab.page.evaluate(budget => Promise.race([window.benchFirstPaint,
+                new Promise(resolve => setTimeout(resolve, budget))]), budget);
+            picture = await tab.page.evaluate(readCanvas, null, budget);
+            drawnMs = await tab.page.evaluate(() => window.benchFirstDrawn);
+        } catch (error) {
+            throw new Error(`timing ${pagePath} failed: ${error.message}`);
+        }
         if (firstFrameMs === undefined || drawnMs === undefined || !picture)
-            throw new Error(`${page} painted nothing within ${budget} ms`);
+            throw new Error(`${pagePath} painted nothing within ${budget} ms`);
         fs.writeFileSync(pixelsFile, Buffer.from(picture.rgb, 'base64'));
         return {firstFrameMs, drawnMs, width: picture.width, height: picture.height};
     } finally {

@@ -2,11 +2,13 @@
 # The web page's tools from npm, at the versions pinned in web/package.json
 # and web/package-lock.json, installed into the project's build folders
 # (build-web-tools/), never into the system: Closure Compiler, which builds
-# the page smaller, and Lighthouse, which the web tests run on it. Run, it
-# installs them unless they are there at those versions already (scripts/setup
-# --web runs it); sourced, it says where they are. Without them, or where npm
-# cannot fetch them, the page is built with Debian's packages alone, larger,
-# and the web tests say that Lighthouse is missing.
+# the page smaller; Lighthouse, which the web tests run on it; and
+# puppeteer-core, through which the web tests and the web benchmark drive
+# Chromium (browser/chromium.js loads it from here). Run, it installs them
+# unless they are there at those versions already (scripts/setup --web runs
+# it); sourced, it says where they are. Without them, or where npm cannot
+# fetch them, the page is built with Debian's packages alone, larger, and the
+# web tests and the web benchmark say that puppeteer-core is missing.
 #
 #   scripts/lib/web_tools.sh
 
@@ -29,24 +31,34 @@ lighthouse() {
     fi
 }
 
+# puppeteer_core: prints the installed puppeteer-core's folder, or nothing.
+puppeteer_core() {
+    local module=$web_tools_dir/node_modules/puppeteer-core
+    if [[ -f $module/package.json ]] && cmp -s "$web_tools_repo/web/package-lock.json" "$web_tools_dir/package-lock.json"; then
+        echo "$module"
+    fi
+}
+
 install_web_tools() {
-    [[ -n $(closure_compiler) && -n $(lighthouse) ]] && return 0
+    [[ -n $(closure_compiler) && -n $(lighthouse) && -n $(puppeteer_core) ]] && return 0
     if ! command -v npm >/dev/null 2>&1; then
         echo "web_tools: no npm (Debian: npm); the page will be built without Closure Compiler, larger," \
-            "and the web tests will lack Lighthouse" >&2
+            "and the web tests and the web benchmark will lack Lighthouse and puppeteer-core" >&2
         return 0
     fi
-    echo "web_tools: installing Closure Compiler and Lighthouse from npm into $web_tools_dir" >&2
+    echo "web_tools: installing Closure Compiler, Lighthouse and puppeteer-core from npm into $web_tools_dir" >&2
     mkdir -p "$web_tools_dir"
     cp "$web_tools_repo/web/package.json" "$web_tools_repo/web/package-lock.json" "$web_tools_dir/"
     local log=$web_tools_dir/npm.log
     if ! (cd "$web_tools_dir" && npm ci --no-audit --no-fund --loglevel=error) >"$log" 2>&1 ||
         ! "$web_tools_dir/node_modules/.bin/google-closure-compiler" --version >>"$log" 2>&1 ||
-        ! "$web_tools_dir/node_modules/.bin/lighthouse" --version >>"$log" 2>&1; then
+        ! "$web_tools_dir/node_modules/.bin/lighthouse" --version >>"$log" 2>&1 ||
+        ! (cd "$web_tools_dir" && node -e "require('puppeteer-core')") >>"$log" 2>&1; then
         cat "$log" >&2
         rm -f "$web_tools_dir/package-lock.json" # not installed, so not at that version
-        echo "web_tools: npm could not install Closure Compiler and Lighthouse; the page will be built" \
-            "without the first, larger, and the web tests will lack the second" >&2
+        echo "web_tools: npm could not install Closure Compiler, Lighthouse and puppeteer-core; the page" \
+            "will be built without the first, larger, and the web tests and the web benchmark will lack" \
+            "the other two" >&2
     fi
     return 0
 }

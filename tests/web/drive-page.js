@@ -62,10 +62,33 @@
 'use strict';
 
 const fs = require('fs');
+const http = require('http');
 const path = require('path');
 const url = require('url');
 const childProcess = require('child_process');
-const {browserFlags, chromiumPath, launch, readCanvas, serveFolder} = require('../../xautomation/web/chromium.js');
+const {browserFlags, chromiumPath, launch, readCanvas} = require('../../browser/chromium.js');
+
+// A static server for the page's folder, on a free port of the loopback
+// interface. One for both browsers: Lighthouse's is not ours to intercept
+// requests in.
+function serveFolder(folder) {
+    const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+    const server = http.createServer((request, response) => {
+        const name = path.basename(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+        fs.readFile(path.join(folder, name), (error, data) => {
+            if (error) {
+                response.writeHead(404).end();
+                return;
+            }
+            response.writeHead(200, {'Content-Type': types[path.extname(name)] || 'application/octet-stream'});
+            response.end(data);
+        });
+    });
+    return new Promise((resolve, reject) => {
+        server.once('error', reject);
+        server.listen(0, '127.0.0.1', () => resolve(server));
+    });
+}
 
 function usage(why) {
     process.stderr.write(`drive-page: ${why}\n` +
@@ -229,101 +252,91 @@ async function main() {
         server = await serveFolder(path.dirname(options.page));
         pageUrl = `http://127.0.0.1:${server.address().port}/${encodeURIComponent(path.basename(options.page))}`;
     }
-    const tab = await launch(options.browserFlags);
+    const tab = await launch(options.browserFlags, options.budget);
     const watchdog = setTimeout(() => {
         process.stderr.write(`drive-page: no answer within ${2 * options.budget} ms\n${tab.log()}`);
         tab.close().finally(() => process.exit(1));
     }, 2 * options.budget);
 
     try {
+        const page = tab.page;
         const seen = {console: [], exceptions: []};
-        tab.on('Runtime.exceptionThrown', ({exceptionDetails: details}) => {
-            seen.exceptions.push(oneLine(details.exception ? details.exception.description : details.text));
-        });
-        const consoleLine = (level, text) => seen.console.push({level, text: oneLine(text)});
-        tab.on('Runtime.consoleAPICalled', ({type, args}) => {
-            consoleLine(type === 'assert' ? 'error' : type,
-                args.map(a => (a.value !== undefined ? a.value : a.description)).join(' '));
-        });
-        tab.on('Log.entryAdded', ({entry}) => {
+        page.on('pageerror', error => seen.exceptions.push(oneLine(error.stack || error.message || error)));
+        page.on('console', message => {
+            // Puppeteer says "warn" where Chromium says "warning", and
             // Chromium reports the program's OpenGL errors as warnings.
-            const glError = entry.source === 'rendering' && entry.text.startsWith('WebGL:');
-            consoleLine(glError ? 'error' : entry.level, entry.text);
+            let level = {warn: 'warning', assert: 'error'}[message.type()] || message.type();
+            if (level === 'warning' && message.text().startsWith('WebGL:'))
+                level = 'error';
+            seen.console.push({level, text: oneLine(message.text())});
         });
-        await tab.ask('Runtime.enable');
-        await tab.ask('Log.enable');
-        await tab.ask('Page.enable');
-        await tab.ask('Page.addScriptToEvaluateOnNewDocument', {source: `(${countPaints.toString()})();`});
-        if (options.scale || options.phone)
-            await tab.ask('Emulation.setDeviceMetricsOverride', options.phone ?
-                {width: 360, height: 640, deviceScaleFactor: options.scale || 1, mobile: true,
-                    screenOrientation: {type: 'portraitPrimary', angle: 0}} :
-                {width: 800, height: 600, deviceScaleFactor: options.scale, mobile: false});
-        if (options.touchDrag)
-            await tab.ask('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
+        await page.evaluateOnNewDocument(countPaints);
+        if (options.scale || options.phone || options.touchDrag)
+            await page.setViewport(options.phone ?
+                {width: 360, height: 640, deviceScaleFactor: options.scale || 1, isMobile: true,
+                    hasTouch: options.touchDrag, isLandscape: false} :
+                {width: 800, height: 600, deviceScaleFactor: options.scale || 1, isMobile: false,
+                    hasTouch: options.touchDrag});
 
-        const loaded = tab.once('Page.loadEventFired');
-        const navigation = await tab.ask('Page.navigate', {url: pageUrl});
-        if (navigation.errorText)
-            throw new Error(`cannot open ${pageUrl}: ${navigation.errorText}`);
-        await loaded;
+        try {
+            await page.goto(pageUrl, {waitUntil: 'load', timeout: options.budget});
+        } catch (error) {
+            throw new Error(`cannot open ${pageUrl}: ${error.message}`);
+        }
 
-        const evaluate = async expression => {
-            const evaluation = await tab.ask('Runtime.evaluate', {expression, awaitPromise: true, returnByValue: true});
-            if (evaluation.exceptionDetails)
-                throw new Error(`looking at the page failed: ${oneLine(evaluation.exceptionDetails.exception.description)}`);
-            return evaluation.result.value;
+        const evaluate = async (...what) => {
+            try {
+                return await page.evaluate(...what);
+            } catch (error) {
+                throw new Error(`looking at the page failed: ${oneLine(error.message)}`);
+            }
         };
-        const page = await evaluate(`(${waitForPage.toString()})(${JSON.stringify(options.title)}, ${options.budget})`);
-        if (!page.shown)
+        const shownPage = await evaluate(waitForPage, options.title, options.budget);
+        if (!shownPage.shown)
             throw new Error(`the page showed nothing within ${options.budget} ms`);
-        seen.canvas = {width: page.width, height: page.height};
+        seen.canvas = {width: shownPage.width, height: shownPage.height};
         // The screen's width in CSS pixels at a zoom of 1: the visual
         // viewport's at its zoom.
-        const screen = await evaluate('({zoom: visualViewport.scale, page: document.documentElement.scrollWidth, ' +
-            'screen: visualViewport.width * visualViewport.scale})');
+        const screen = await evaluate(() => ({zoom: visualViewport.scale, page: document.documentElement.scrollWidth,
+            screen: visualViewport.width * visualViewport.scale}));
         Object.assign(seen, {zoom: screen.zoom, pageWidth: screen.page, screenWidth: screen.screen});
-        if (page.window) {
+        if (shownPage.window) {
+            const canvas = await page.$('canvas');
             // What a screen reader is told of the canvas.
-            const {root} = await tab.ask('DOM.getDocument', {depth: 0});
-            const {nodeId} = await tab.ask('DOM.querySelector', {nodeId: root.nodeId, selector: 'canvas'});
-            const {nodes} = await tab.ask('Accessibility.getPartialAXTree', {nodeId, fetchRelatives: false});
-            const node = nodes.find(n => !n.ignored) || {};
-            const value = field => (node[field] ? node[field].value : '');
-            seen.accessibility = {role: value('role'), name: oneLine(value('name')),
-                description: oneLine(value('description'))};
-            const picture = await evaluate(
-                `(${readCanvas.toString()})(${JSON.stringify(options.size || null)}, ${options.budget})`);
+            const node = (await page.accessibility.snapshot({root: canvas, interestingOnly: false})) || {};
+            seen.accessibility = {role: node.role || '', name: oneLine(node.name || ''),
+                description: oneLine(node.description || '')};
+            const picture = await evaluate(readCanvas, options.size || null, options.budget);
             if (!picture)
                 throw new Error(`the canvas showed no picture within ${options.budget} ms`);
             if (options.pixels) {
                 fs.writeFileSync(options.pixels, Buffer.from(picture.rgb, 'base64'));
                 seen.picture = {width: picture.width, height: picture.height};
             }
+            const box = await evaluate(() => {
+                const r = document.querySelector('canvas').getBoundingClientRect();
+                return {x: r.x, y: r.y, width: r.width, height: r.height};
+            });
             if (options.screenshot) {
-                const box = await evaluate('(() => { const r = document.querySelector("canvas").getBoundingClientRect(); ' +
-                    'return {x: r.x, y: r.y, width: r.width, height: r.height}; })()');
-                const shot = await tab.ask('Page.captureScreenshot',
-                    {format: 'png', clip: {...box, scale: 1}, captureBeyondViewport: true});
-                fs.writeFileSync(options.screenshot, Buffer.from(shot.data, 'base64'));
+                await page.screenshot({path: options.screenshot, type: 'png', clip: {...box, scale: 1},
+                    captureBeyondViewport: true});
                 seen.screenshot = {width: box.width * options.scale, height: box.height * options.scale};
             }
             if (options.touchDrag) {
-                const box = await evaluate('(() => { const r = document.querySelector("canvas").getBoundingClientRect(); ' +
-                    'return {x: r.x, y: r.y, width: r.width, height: r.height}; })()');
-                const at = fraction => [{x: box.x + box.width * fraction, y: box.y + box.height / 2}];
-                await tab.ask('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: at(0.25)});
+                const y = box.y + box.height / 2;
+                const x = fraction => box.x + box.width * fraction;
+                await page.touchscreen.touchStart(x(0.25), y);
                 for (const fraction of [0.35, 0.45, 0.55, 0.65])
-                    await tab.ask('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: at(fraction)});
-                await tab.ask('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+                    await page.touchscreen.touchMove(x(fraction), y);
+                await page.touchscreen.touchEnd();
             }
-            const paints = await evaluate(`(${paintsWhileStill.toString()})(250, 1000, ${options.repaintUnasked}, ${options.budget})`);
+            const paints = await evaluate(paintsWhileStill, 250, 1000, options.repaintUnasked, options.budget);
             if (paints === null)
                 throw new Error(`the page kept painting: it was never still for 250 ms within ${options.budget} ms`);
             seen.paintsWhileStill = paints;
         }
         // Answered after everything that the page logged before it.
-        const shown = await evaluate('({title: document.title, text: document.body ? document.body.innerText : ""})');
+        const shown = await evaluate(() => ({title: document.title, text: document.body ? document.body.innerText : ''}));
         Object.assign(seen, {title: oneLine(shown.title), text: oneLine(shown.text)});
         process.stdout.write(JSON.stringify(seen) + '\n');
     } finally {
