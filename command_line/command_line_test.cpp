@@ -244,7 +244,7 @@ class Misused : public ::testing::Test {
         ::testing::internal::CaptureStderr();
         const int status =
             command_line::misuse("tool", UsageError("--quick takes no value"), usage);
-        const std::string text = ::testing::internal::GetCapturedStderr();
+        std::string text = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 2);
         return text;
     }

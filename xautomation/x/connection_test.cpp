@@ -20,14 +20,18 @@ namespace {
 
 using xautomation::XConnection;
 
+// One server for all the tests of the program, started by the first.
+xautomation::XvfbServer &server()
+{
+    static xautomation::XvfbServer server;
+    return server;
+}
+
 class PropertyReader : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { server_ = std::make_unique<xautomation::XvfbServer>(); }
-    static void TearDownTestSuite() { server_.reset(); }
-
     void SetUp() override
     {
-        x_ = std::make_unique<XConnection>(server_->displayName());
+        x_ = std::make_unique<XConnection>(server().displayName());
         window_ = XCreateSimpleWindow(x_->display(), x_->root(), 0, 0, 10, 10, 0, 0, 0);
     }
 
@@ -45,12 +49,9 @@ class PropertyReader : public ::testing::Test {
                         static_cast<int>(items.size()));
     }
 
-    static std::unique_ptr<xautomation::XvfbServer> server_;
     std::unique_ptr<XConnection> x_;
     Window window_ = None;
 };
-
-std::unique_ptr<xautomation::XvfbServer> PropertyReader::server_;
 
 TEST_F(PropertyReader, ReadsTextAsItsBytesZerosIncluded)
 {

@@ -31,15 +31,19 @@ int recordOutside(Display *display, XErrorEvent * /*event*/)
     return 0;
 }
 
+// One server for all the tests of the program, started by the first.
+xautomation::XvfbServer &server()
+{
+    static xautomation::XvfbServer server;
+    return server;
+}
+
 class ErrorTrapTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { server_ = std::make_unique<xautomation::XvfbServer>(); }
-    static void TearDownTestSuite() { server_.reset(); }
-
     void SetUp() override
     {
-        one_ = XOpenDisplay(server_->displayName().c_str());
-        other_ = XOpenDisplay(server_->displayName().c_str());
+        one_ = XOpenDisplay(server().displayName().c_str());
+        other_ = XOpenDisplay(server().displayName().c_str());
         ASSERT_NE(one_, nullptr);
         ASSERT_NE(other_, nullptr);
         errorsOutside().clear();
@@ -62,12 +66,9 @@ class ErrorTrapTest : public ::testing::Test {
         XMapWindow(display, gone);
     }
 
-    static std::unique_ptr<xautomation::XvfbServer> server_;
     Display *one_ = nullptr;
     Display *other_ = nullptr;
 };
-
-std::unique_ptr<xautomation::XvfbServer> ErrorTrapTest::server_;
 
 TEST_F(ErrorTrapTest, CatchesTheErrorsOfItsRequestsAndNoneBefore)
 {
@@ -144,7 +145,7 @@ TEST_F(ErrorTrapTest, HandsAnotherDisplaysErrorsOnToTheHandlerItReplaced)
 
 TEST_F(ErrorTrapTest, ConnectionsRequestsWithoutErrorsSayWhetherOneWasRefused)
 {
-    xautomation::XConnection x(server_->displayName());
+    xautomation::XConnection x(server().displayName());
     EXPECT_TRUE(x.withoutErrors([&] { XMapWindow(x.display(), x.root()); }));
     EXPECT_FALSE(x.withoutErrors([&] { refusedRequest(x.display()); }));
     EXPECT_FALSE(x.withoutErrors([&] {
@@ -166,7 +167,7 @@ TEST_F(ErrorTrapDeathTest, LeavesXlibsOwnHandlerToEndTheProcessAtAnErrorOutsideI
     XSetErrorHandler(nullptr);
     EXPECT_EXIT(
         {
-            Display *display = XOpenDisplay(server_->displayName().c_str());
+            Display *display = XOpenDisplay(server().displayName().c_str());
             {
                 ErrorTrap trap(display);
                 refusedRequest(display);
