@@ -2,11 +2,14 @@
 // among the operands, the words for each misuse, whole numbers at their
 // bounds and past them, and a misuse said as every tool says one.
 #include "command_line/command_line.h"
+#include "tests/cases.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -25,8 +28,8 @@ class Line {
     explicit Line(std::vector<std::string> words) : words_(std::move(words))
     {
         words_.insert(words_.begin(), "tool");
-        for (auto &word : words_)
-            argv_.push_back(word.data());
+        std::transform(words_.begin(), words_.end(), std::back_inserter(argv_),
+                       [](std::string &word) { return word.data(); });
         argv_.push_back(nullptr);
     }
     int argc() const { return static_cast<int>(words_.size()); }
@@ -136,8 +139,7 @@ TEST(CommandLineParse, ReadsASecondCommandLineFromItsStart)
     EXPECT_EQ(arguments.operands, (std::vector<std::string>{"b"}));
 }
 
-struct Misuse {
-    const char *name;
+struct Misuse : cases::Row {
     std::vector<std::string> words;
     const char *says;
 };
@@ -152,18 +154,17 @@ TEST_P(CommandLineMisuse, IsRefusedInOneLineThatSaysWhatIsWrong)
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, CommandLineMisuse,
     ::testing::Values(
-        Misuse{"MissingValue", {"--program"}, "--program needs a value"},
-        Misuse{"ValueForNone", {"--quick=1"}, "--quick takes no value"},
-        Misuse{"ValueForHelp", {"--help=1"}, "--help takes no value"},
-        Misuse{"UnknownLong", {"--slow=1"}, "unknown option '--slow'"},
-        Misuse{"UnknownShort", {"-q"}, "unknown option '-q'"},
-        Misuse{"Ambiguous", {"--ex"}, "ambiguous option '--ex': --expect, --express"},
-        Misuse{"AmbiguousWithValue", {"--ex=1"}, "ambiguous option '--ex': --expect, --express"},
-        Misuse{"OptionAfterOperand", {"a.png", "--slow"}, "unknown option '--slow'"}),
-    [](const ::testing::TestParamInfo<Misuse> &info) { return std::string(info.param.name); });
+        Misuse{{"MissingValue"}, {"--program"}, "--program needs a value"},
+        Misuse{{"ValueForNone"}, {"--quick=1"}, "--quick takes no value"},
+        Misuse{{"ValueForHelp"}, {"--help=1"}, "--help takes no value"},
+        Misuse{{"UnknownLong"}, {"--slow=1"}, "unknown option '--slow'"},
+        Misuse{{"UnknownShort"}, {"-q"}, "unknown option '-q'"},
+        Misuse{{"Ambiguous"}, {"--ex"}, "ambiguous option '--ex': --expect, --express"},
+        Misuse{{"AmbiguousWithValue"}, {"--ex=1"}, "ambiguous option '--ex': --expect, --express"},
+        Misuse{{"OptionAfterOperand"}, {"a.png", "--slow"}, "unknown option '--slow'"}),
+    cases::RowName());
 
-struct Number {
-    const char *name;
+struct Number : cases::Row {
     const char *text;
     std::uint64_t least, most;
     bool taken;
@@ -188,16 +189,17 @@ constexpr std::uint64_t kLargest = std::numeric_limits<std::uint64_t>::max();
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, WholeNumber,
     ::testing::Values(
-        Number{"Least", "1", 1, 3600, true}, Number{"Most", "3600", 1, 3600, true},
-        Number{"Between", "15", 1, 3600, true}, Number{"BelowTheLeast", "0", 1, 3600, false},
-        Number{"AboveTheMost", "3601", 1, 3600, false}, Number{"ZeroAsTheLeast", "0", 0, 64, true},
-        Number{"OneValueOnly", "7", 7, 7, true}, Number{"BesideTheOneValue", "8", 7, 7, false},
-        Number{"LargestOf64Bits", "18446744073709551615", 0, kLargest, true},
-        Number{"Beyond64Bits", "18446744073709551616", 0, kLargest, false},
-        Number{"Empty", "", 0, 10, false}, Number{"Plus", "+1", 0, 10, false},
-        Number{"Minus", "-1", 0, 10, false}, Number{"Space", " 1", 0, 10, false},
-        Number{"Fraction", "1.5", 0, 10, false}, Number{"Hexadecimal", "0x1", 0, 10, false}),
-    [](const ::testing::TestParamInfo<Number> &info) { return std::string(info.param.name); });
+        Number{{"Least"}, "1", 1, 3600, true}, Number{{"Most"}, "3600", 1, 3600, true},
+        Number{{"Between"}, "15", 1, 3600, true}, Number{{"BelowTheLeast"}, "0", 1, 3600, false},
+        Number{{"AboveTheMost"}, "3601", 1, 3600, false},
+        Number{{"ZeroAsTheLeast"}, "0", 0, 64, true}, Number{{"OneValueOnly"}, "7", 7, 7, true},
+        Number{{"BesideTheOneValue"}, "8", 7, 7, false},
+        Number{{"LargestOf64Bits"}, "18446744073709551615", 0, kLargest, true},
+        Number{{"Beyond64Bits"}, "18446744073709551616", 0, kLargest, false},
+        Number{{"Empty"}, "", 0, 10, false}, Number{{"Plus"}, "+1", 0, 10, false},
+        Number{{"Minus"}, "-1", 0, 10, false}, Number{{"Space"}, " 1", 0, 10, false},
+        Number{{"Fraction"}, "1.5", 0, 10, false}, Number{{"Hexadecimal"}, "0x1", 0, 10, false}),
+    cases::RowName());
 
 TEST(WholeNumberOfAnOption, SaysTheOptionItsUnitAndBoundsWhenRefused)
 {

@@ -61,11 +61,12 @@ TEST_F(WindowIdentity, IsThereWhenAWindowManagerIsAskedToMapTheWindow)
     });
 
     program_ = launch({}, server_.displayName());
-    const auto deadline = xautomation::Clock::now() + xautomation::scaled(kBudget);
+    const auto budget = xautomation::scaled(kBudget);
+    const auto deadline = xautomation::Clock::now() + budget;
     while (!mapRequest && x_.waitForNews(deadline)) {
     }
     ASSERT_TRUE(mapRequest) << "the program's window was not asked to be mapped within "
-                            << kBudget.count() << " ms";
+                            << budget.count() << " ms";
     ASSERT_GE(*mapRequest, watchedFrom)
         << "the program asked to map its window before the test could watch it";
 
