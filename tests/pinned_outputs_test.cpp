@@ -1,18 +1,20 @@
 // The outside tools whose exact output other tests pin, against the versions
-// recorded for each Debian release in tests/pinned_outputs.md: where one has
-// moved on this machine's release (or the release has no versions recorded),
-// this says which and which tests to check, and leaves the judgement to those
-// tests, so that a release whose checks pass does not fail for a number.
+// recorded for each Debian release in tests/pinned_outputs.md: on a release
+// the table records, a tool that has moved fails, with the tests to check;
+// and every test and file the table names as checking a pin is there.
 #include "program_fixture.h"
 #include "xautomation/system/child_process.h"
 #include "xautomation/system/command_search.h"
+#include "xautomation/system/files.h"
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,57 +100,116 @@ std::string thisRelease()
     return "Debian " + version;
 }
 
-TEST(PinnedOutputs, ToolsAreAtTheRecordedVersionsOrSayWhichMoved)
-{
-    const auto table = sourceDir() / "tests/pinned_outputs.md";
-    std::ifstream in(table);
-    ASSERT_TRUE(in) << "cannot read " << table;
-    const std::string release = thisRelease();
-    // | package | Debian 12 | Debian 13 | ... | what is pinned | checked by |:
-    // the heading names the releases' columns, the underline follows.
+// The table's rows under its heading, each with as many cells as it.
+struct Table {
     std::vector<std::string> heading;
-    size_t column = 0; // this release's column, when it has one
-    int rows = 0;
-    std::vector<std::string> moved;
+    std::vector<std::vector<std::string>> rows;
+};
+
+Table readTable(const std::filesystem::path &file)
+{
+    std::ifstream in(file);
+    EXPECT_TRUE(in) << "cannot read " << file;
+    Table table;
     for (std::string line; std::getline(in, line);) {
-        const auto row = cells(line);
+        auto row = cells(line);
         if (row.empty() || row[0].rfind("---", 0) == 0)
             continue;
-        if (heading.empty()) {
-            heading = row;
-            const auto found = std::find(heading.begin(), heading.end(), release);
-            if (!release.empty() && found != heading.end())
-                column = static_cast<size_t>(found - heading.begin());
+        if (table.heading.empty()) {
+            table.heading = std::move(row);
             continue;
         }
-        ASSERT_EQ(row.size(), heading.size()) << "a row of " << table << " lacks cells: " << line;
-        ++rows;
+        EXPECT_EQ(row.size(), table.heading.size())
+            << "a row of " << file << " lacks cells: " << line;
+        if (row.size() == table.heading.size())
+            table.rows.push_back(std::move(row));
+    }
+    EXPECT_GE(table.heading.size(), 5U) << "the table in " << file << " has lost its releases";
+    EXPECT_GE(table.rows.size(), 6U) << "the table in " << file << " has lost its rows";
+    return table;
+}
+
+std::filesystem::path tablePath()
+{
+    return sourceDir() / "tests/pinned_outputs.md";
+}
+
+// On a release the table records, each tool is at the version its pinned
+// outputs were recorded with: a tool that moved fails here, naming the tests
+// to check, since their pins may now pass only by chance; once those pass,
+// the new version is recorded. A release with no column yet (testing, sid,
+// a new one) has nothing to compare: the test is skipped, saying which
+// versions to record.
+TEST(PinnedOutputs, ToolsAreAtTheVersionsRecordedForThisRelease)
+{
+    const Table table = readTable(tablePath());
+    const std::string release = thisRelease();
+    const auto found = std::find(table.heading.begin(), table.heading.end(), release);
+    const bool recorded = !release.empty() && found != table.heading.end();
+    const auto column = static_cast<size_t>(found - table.heading.begin());
+    std::ostringstream unrecorded;
+    for (const auto &row : table.rows) {
         const std::string &package = row[0];
         const std::string installed = installedVersion(package);
         EXPECT_NE(installed, "") << package << " is not installed";
         if (installed.empty())
             continue;
         const std::string version = upstreamVersion(installed);
-        if (column != 0 && row[column] == version)
-            continue;
-        std::ostringstream said;
-        said << package << " " << version;
-        if (column != 0)
-            said << " (recorded: " << row[column] << ")";
-        said << ": check " << row.back();
-        moved.push_back(said.str());
+        if (recorded)
+            EXPECT_EQ(version, row[column])
+                << package << " has moved from the version recorded for " << release << " in "
+                << tablePath().string() << ": check " << row.back()
+                << ", and where they pass, record " << version;
+        else
+            unrecorded << "\n  " << package << " " << version << ": check " << row.back();
     }
-    EXPECT_GE(heading.size(), 5U) << "the table in " << table << " has lost its releases";
-    EXPECT_GE(rows, 6) << "the table in " << table << " has lost its rows";
-    if (!moved.empty()) {
-        std::cout << (column == 0 ? "no versions are recorded for this release ("
-                                  : "moved from what is recorded for ")
-                  << (release.empty() ? "not a numbered Debian release" : release)
-                  << (column == 0 ? ")" : "") << " in " << table.string()
-                  << "; the tests named judge them, and where they pass, record the version:\n";
-        for (const auto &line : moved)
-            std::cout << "  " << line << "\n";
-        RecordProperty("moved", static_cast<int>(moved.size()));
+    if (!recorded)
+        GTEST_SKIP() << "no versions are recorded for "
+                     << (release.empty() ? "this release (not a numbered Debian release)" : release)
+                     << " in " << tablePath().string()
+                     << "; the tests named judge these, and where they pass, record them:"
+                     << unrecorded.str();
+}
+
+// Each row names where its pin is checked: tests as GoogleTest names them,
+// each with its file ("`Suite/Name` (tests/file_test.cpp)"), or a file of the
+// tree. Every file is there, and holds every part of the test's name.
+TEST(PinnedOutputs, NamesTheTestsAndFilesThatCheckThePins)
+{
+    const Table table = readTable(tablePath());
+    const std::regex test("^`([^`]+)` \\(([^)]+)\\)$");
+    const std::regex file("^[-_./A-Za-z0-9]+$");
+    for (const auto &row : table.rows) {
+        const std::string &checkedBy = row.back();
+        size_t named = 0;
+        for (size_t start = 0; start < checkedBy.size();) {
+            size_t end = checkedBy.find(", ", start);
+            if (end == std::string::npos)
+                end = checkedBy.size();
+            const std::string entry = checkedBy.substr(start, end - start);
+            start = end + 2;
+            std::smatch match;
+            if (std::regex_match(entry, match, test)) {
+                const auto path = sourceDir() / match[2].str();
+                ASSERT_TRUE(std::filesystem::is_regular_file(path))
+                    << row[0] << ": " << match[2] << " is not a file of the tree";
+                const std::string text = xautomation::readFile(path);
+                const std::regex parts("[A-Za-z0-9_]+");
+                const std::string name = match[1].str();
+                for (auto part = std::sregex_iterator(name.begin(), name.end(), parts);
+                     part != std::sregex_iterator(); ++part)
+                    EXPECT_TRUE(std::regex_search(text, std::regex("\\b" + part->str() + "\\b")))
+                        << row[0] << ": " << match[2] << " has no " << part->str() << " of "
+                        << name;
+            } else {
+                EXPECT_TRUE(std::regex_match(entry, file) &&
+                            std::filesystem::is_regular_file(sourceDir() / entry))
+                    << row[0] << ": \"" << entry
+                    << "\" is neither a test with its file nor a file of the tree";
+            }
+            ++named;
+        }
+        EXPECT_GE(named, 1U) << row[0] << " names nothing that checks its pin";
     }
 }
 

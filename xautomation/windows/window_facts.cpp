@@ -153,15 +153,13 @@ std::optional<Image> WindowFacts::capture(WindowId window, int x, int y, int wid
 WindowIdentity WindowFacts::identity(WindowId window)
 {
     WindowIdentity identity;
-    if (const auto wmClass = x_.property(window, "WM_CLASS", "STRING");
-        wmClass && wmClass->format == 8) {
-        // Two strings, each ended by a zero byte.
-        const std::string &both = wmClass->bytes;
-        const auto first = both.find('\0');
-        if (first != std::string::npos && both.size() > first + 1 && both.back() == '\0') {
-            identity.instance = both.substr(0, first);
-            identity.windowClass = both.substr(first + 1, both.size() - first - 2);
-        }
+    XClassHint hint{};
+    Status got = 0;
+    if (x_.withoutErrors([&] { got = XGetClassHint(x_.display(), window, &hint); }) && got != 0) {
+        const std::unique_ptr<char, XFreeDeleter> instance(hint.res_name);
+        const std::unique_ptr<char, XFreeDeleter> windowClass(hint.res_class);
+        identity.instance = instance ? instance.get() : "";
+        identity.windowClass = windowClass ? windowClass.get() : "";
     }
     if (const auto pid = x_.property(window, "_NET_WM_PID", "CARDINAL");
         pid && pid->format == 32 && pid->items.size() == 1)

@@ -33,7 +33,8 @@ struct SizeHints {
 // and EWMH's process id, UTF-8 title and icon. Nothing where the window does
 // not carry a property, or it is malformed.
 struct WindowIdentity {
-    std::optional<std::string> instance; // WM_CLASS: the instance's name, then the class
+    std::optional<std::string>
+        instance; // WM_CLASS, as XGetClassHint reads it: the instance, then the class
     std::optional<std::string> windowClass;
     std::optional<long> processId;   // _NET_WM_PID
     std::optional<std::string> name; // _NET_WM_NAME, UTF-8

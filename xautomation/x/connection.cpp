@@ -73,8 +73,12 @@ std::optional<WindowProperty> XConnection::property(WindowId window, const char 
         const auto *items = reinterpret_cast<const unsigned short *>(data);
         value.items.assign(items, items + count);
     } else {
+        // Xlib widens each 32-bit item to a long with its sign: 0xffffffff
+        // comes as -1.
         const auto *items = reinterpret_cast<const unsigned long *>(data);
-        value.items.assign(items, items + count);
+        value.items.reserve(count);
+        for (unsigned long i = 0; i < count; ++i)
+            value.items.push_back(items[i] & 0xffffffffUL);
     }
     return value;
 }

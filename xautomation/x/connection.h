@@ -37,7 +37,7 @@ struct WindowGeometry {
 };
 
 // A window property's value: bytes for an 8-bit property (text), else its
-// 16- or 32-bit items, as Xlib hands them over (in longs).
+// 16- or 32-bit items, each as the unsigned number it is.
 struct WindowProperty {
     int format = 0; // 8, 16 or 32 bits per item
     std::string bytes;

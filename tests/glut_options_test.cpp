@@ -1,7 +1,8 @@
-// The command line as users give it: GLUT's own options and words nobody
-// knows leave the window and its picture exactly as they are; -gldebug finds
-// no OpenGL error in many paints; -display names the server; and the command
-// lines on which GLUT gives up end with its message before any window.
+// GLUT's options, as users give them to the program: GLUT's own options and
+// words nobody knows leave the window and its picture exactly as they are;
+// -gldebug finds no OpenGL error in many paints; -display names the server;
+// and the command lines on which GLUT gives up end with its message before
+// any window.
 #include "cases.h"
 #include "program_fixture.h"
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-class CommandLine : public ProgramTest {};
+class GlutOptions : public ProgramTest {};
 
 // Arguments that GLUT takes as its own or that nobody knows: the window and
 // its picture stay exactly as without them.
@@ -33,7 +34,7 @@ TEST_P(Harmless, LeavesTheWindowAndPictureAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CommandLine, Harmless,
+    GlutOptions, Harmless,
     ::testing::Values(
         // The program's own size and position are asked for after GLUT has
         // read -geometry, so they win.
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // -gldebug makes GLUT check for OpenGL errors after every paint and report
 // them on stderr.
-TEST_F(CommandLine, GlDebugFindsNoOpenGlErrorInManyPaints)
+TEST_F(GlutOptions, GlDebugFindsNoOpenGlErrorInManyPaints)
 {
     start({"-gldebug"});
     ASSERT_TRUE(showsPicture(640, 480));
@@ -62,7 +63,7 @@ TEST_F(CommandLine, GlDebugFindsNoOpenGlErrorInManyPaints)
     EXPECT_TRUE(closesCleanly(x_, window_, *program_));
 }
 
-TEST_F(CommandLine, DisplayOptionNamesTheServerWithoutDisplayVariable)
+TEST_F(GlutOptions, DisplayOptionNamesTheServerWithoutDisplayVariable)
 {
     program_ = launch({"-display", server_.displayName()}, std::nullopt);
     EXPECT_TRUE(
@@ -108,7 +109,7 @@ TEST_P(Fatal, EndsWithGlutsMessageBeforeAnyWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CommandLine, Fatal,
+    GlutOptions, Fatal,
     ::testing::Values(FatalStart{{"GeometryWithoutValue"}, {"-geometry"}, true, "-geometry"},
                       FatalStart{{"DisplayWithoutValue"}, {"-display"}, true, "-display"},
                       FatalStart{
