@@ -9,8 +9,8 @@
 #include "xautomation/pictures/difference.h"
 #include "xautomation/pictures/png_file.h"
 #include "xautomation/programs/program.h"
-#include "xautomation/windows/x_client.h"
 #include "xautomation/servers/xvfb_server.h"
+#include "xautomation/windows/x_client.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -346,8 +346,8 @@ int judge(const Request &request, const WindowSeen &seen, const xautomation::Ima
     for (std::size_t i = 0; i < matching.size(); ++i)
         matches += (i == 0 ? "" : i + 1 == matching.size() ? " and " : ", ") + matching[i];
     const std::string wrote = "snapshot: wrote " + request.output.string() + " (" +
-                              std::to_string(shown.width()) + "x" +
-                              std::to_string(shown.height()) + "), which ";
+                              std::to_string(shown.width()) + "x" + std::to_string(shown.height()) +
+                              "), which ";
     if (differences.empty()) {
         std::cout << wrote << "matches " << against << " in " << matches << "\n";
         return snapshot_status::kWritten;
