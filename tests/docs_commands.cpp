@@ -14,13 +14,20 @@ const std::vector<DocCommand> &docCommands()
          640, 480},
         {"README.md", "scripts/snapshot mine.png", Kind::Run, Copy::Changed, 0, "mine.png"},
         {"README.md", "scripts/snapshot mine.png --expect", Kind::Run, Copy::Changed, 1, "mine.png",
-         0, 0, "did not show the expected picture"},
+         0, 0, "its picture differs in 200 pixel(s)"},
         // "A picture of your own": the original one, which --expect left beside mine.png.
         {"README.md", "scripts/snapshot --expect=task.png mine.png", Kind::Run, Copy::Changed, 1,
-         "mine.png", 0, 0, "did not show the expected picture", nullptr, nullptr,
+         "mine.png", 0, 0, "its picture differs in 200 pixel(s)", nullptr, nullptr,
          "cp mine.expected.png task.png"},
         {"README.md", "scripts/snapshot --program ~/other-glut-program other.png", Kind::Run,
          Copy::Changed, 0, "other.png"},
+        // A class of one, whose program is another than the task asks for.
+        {"README.md",
+         "for p in class/*; do [ -x \"$p\" ] || continue; scripts/snapshot \"$p.png\" --program "
+         "\"$p\" --expect; case $? in 0) echo \"$p: done\";; 1) echo \"$p: differs\";; 2|7) "
+         "break;; *) echo \"$p: did not run\";; esac; done",
+         Kind::Run, Copy::Changed, 0, "class/ada.png", 0, 0, "class/ada: differs", nullptr, nullptr,
+         "mkdir class && cp ~/other-glut-program class/ada"},
         {"README.md", "scripts/build-windows", Kind::Ci, Copy::Plain, 0, nullptr, 0, 0,
          "scripts/build-windows", "scripts/test --windows", "scripts/test"},
         {"README.md", "scripts/build-web", Kind::Ci, Copy::Plain, 0, nullptr, 0, 0,
