@@ -185,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{{"ExpectWithASeparateValue"},
                 {"--expect", "{dir}/x.png"},
                 2,
-                "snapshot: --expect takes its reference after '=' (--expect=REF.png); to compare "
-                "with threepoints' own picture, put --expect after OUT.png\n"},
+                "snapshot: --expect takes its reference after '=' (--expect=REF.png); to judge "
+                "against threepoints' own window, put --expect after OUT.png\n"},
         Mistake{{"ExpectShortenedWithASeparateValue"},
                 {"--exp", "{dir}/x.png"},
                 2,
@@ -377,6 +377,10 @@ TEST_F(SnapshotTool, ExpectReportsAWrongPictureAndKeepsIt)
                   (directory_ / "shot.diff.png").string() + " where they differ\n");
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(xautomation::readPng(output), changedCopysPicture(320, 240));
+    // Blue on the expected red background, and blue for an expected green point.
+    const auto difference = xautomation::readPng(directory_ / "shot.diff.png");
+    EXPECT_EQ(difference.at(5, 5), xautomation::kExtraMark);
+    EXPECT_EQ(difference.at(50, 25), xautomation::kOtherColourMark);
 }
 
 // --expect=REF.png judges by a picture of the user's (a teacher's, say).
@@ -448,16 +452,18 @@ TEST_P(SnapshotReference, IsNeverWrittenOver)
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, SnapshotReference,
     ::testing::Values(
-        ReferenceAtRisk{{"ExpectAndItsReferenceApart"},
-                        "task.png",
-                        {"--expect", "{ref}"},
-                        "snapshot: --expect takes its reference after '=' (--expect=REF.png); to "
-                        "compare with threepoints' own picture, put --expect after OUT.png\n"},
-        ReferenceAtRisk{{"ExpectAndItsReferenceApartWithASize"},
-                        "task.png",
-                        {"--expect", "{ref}", "320x240"},
-                        "snapshot: --expect takes its reference after '=' (--expect=REF.png); to "
-                        "compare with threepoints' own picture, put --expect after OUT.png\n"},
+        ReferenceAtRisk{
+            {"ExpectAndItsReferenceApart"},
+            "task.png",
+            {"--expect", "{ref}"},
+            "snapshot: --expect takes its reference after '=' (--expect=REF.png); to judge "
+            "against threepoints' own window, put --expect after OUT.png\n"},
+        ReferenceAtRisk{
+            {"ExpectAndItsReferenceApartWithASize"},
+            "task.png",
+            {"--expect", "{ref}", "320x240"},
+            "snapshot: --expect takes its reference after '=' (--expect=REF.png); to judge "
+            "against threepoints' own window, put --expect after OUT.png\n"},
         ReferenceAtRisk{{"ReferenceAsTheOutput"},
                         "task.png",
                         {"--expect={ref}", "{dir}/./task.png"},

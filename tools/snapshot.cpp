@@ -168,8 +168,8 @@ Request parseArguments(int argc, char **argv)
     // "--expect REF.png" would take REF.png for the picture to write, and
     // write over it.
     if (!arguments.optionalValueApart.empty())
-        throw UsageError("--expect takes its reference after '=' (--expect=REF.png); to compare "
-                         "with threepoints' own picture, put --expect after OUT.png");
+        throw UsageError("--expect takes its reference after '=' (--expect=REF.png); to judge "
+                         "against threepoints' own window, put --expect after OUT.png");
     request.programArguments = arguments.afterSeparator;
     const auto &positional = arguments.operands;
     if (positional.empty())
