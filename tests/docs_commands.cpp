@@ -25,7 +25,7 @@ const std::vector<DocCommand> &docCommands()
         {"README.md",
          "for p in class/*; do [ -x \"$p\" ] || continue; scripts/snapshot \"$p.png\" --program "
          "\"$p\" --expect; case $? in 0) echo \"$p: done\";; 1) echo \"$p: differs\";; 2|7) "
-         "break;; *) echo \"$p: did not run\";; esac; done",
+         "break;; *) echo \"$p: failed\";; esac; done",
          Kind::Run, Copy::Changed, 0, "class/ada.png", 0, 0, "class/ada: differs", nullptr, nullptr,
          "mkdir class && cp ~/other-glut-program class/ada"},
         {"README.md", "scripts/build-windows", Kind::Ci, Copy::Plain, 0, nullptr, 0, 0,
