@@ -364,9 +364,9 @@ std::optional<xautomation::Image> readReference(const Request &request)
 {
     if (request.reference.empty())
         return std::nullopt;
-    std::error_code error;
-    if (std::filesystem::is_regular_file(request.reference, error) &&
-        std::filesystem::file_size(request.reference, error) == 0)
+    std::error_code unreadable; // then libpng says why
+    if (std::filesystem::is_regular_file(request.reference, unreadable) &&
+        std::filesystem::file_size(request.reference, unreadable) == 0)
         throw UsageError("cannot read " + request.reference.string() + ": it is empty");
     try {
         return xautomation::readPng(request.reference);
