@@ -90,7 +90,13 @@ Arguments parse(int argc, char **argv, const std::vector<Option> &options)
                 throw UsageError("unknown option '" + optionName(optopt) + "'");
             throw UsageError(unknown(argv[optind - 1], options));
         }
-        options[static_cast<std::size_t>(found - kFirstLong)].take(optarg);
+        const Option &given = options[static_cast<std::size_t>(found - kFirstLong)];
+        // getopt_long has not reordered what follows yet: the next word is
+        // the one the user wrote after the option.
+        if (given.takes == Option::Takes::kOptionalValue && optarg == nullptr && optind < ours &&
+            argv[optind][0] != '-')
+            arguments.optionalValueApart.push_back(std::string("--") + given.name);
+        given.take(optarg);
     }
     arguments.operands.assign(argv + optind, argv + ours);
     return arguments;

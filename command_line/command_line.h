@@ -35,6 +35,10 @@ struct Arguments {
     std::vector<std::string> operands;       // the words that are not options, before "--"
     std::vector<std::string> afterSeparator; // every word after the first "--"
     bool separator = false;                  // whether there was a "--"
+    // The options that take a value after '=' only, each given without one
+    // and followed by a word that is no option: the value may have been
+    // meant for it ("--expect REF.png"), which the tool can refuse.
+    std::vector<std::string> optionalValueApart;
 };
 
 // Reads argv[1] to argv[argc - 1] with `options`, and -h and --help, which

@@ -1,7 +1,9 @@
 #ifndef THREEPOINTS_EXPECTED_WINDOW_H
 #define THREEPOINTS_EXPECTED_WINDOW_H
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace threepoints {
 
@@ -17,6 +19,15 @@ inline constexpr int kWindowY = 150;
 // Empty when a window's drawing area is kWindowWidth by kWindowHeight and its
 // outer top-left corner is at (kWindowX, kWindowY); else what differs.
 std::string placementDifference(int outerX, int outerY, int width, int height);
+
+// One side of the window each, as a phrase that says how it differs, or empty
+// when it is as the program's own: "its size is 300x300, not 640x480".
+std::string sizeDifference(int width, int height);
+// Nothing for a window without a title.
+std::string titleDifference(const std::optional<std::string> &title);
+// Where the window asked to be (its outer top-left corner), or nothing when
+// it asked for no place and so left it to the window manager.
+std::string placeDifference(const std::optional<std::pair<int, int>> &asked);
 
 } // namespace threepoints
 

@@ -85,14 +85,20 @@ TEST_F(ChangedTree, RunWithoutDisplayAndSnapshotSaveWhatItShows)
     EXPECT_EQ(xautomation::describeDifference(xautomation::readPng(shot), changedPicture()), "");
 
     // Built already: the snapshot only draws, and --expect tells it apart
-    // from the program's own picture.
+    // from the program's own window, in its title and its picture.
     const auto checked = runScript("snapshot", {(copy_ / "checked.png").string(), "--expect"});
     EXPECT_EQ(checked.status.code, 1) << checked.status.describe();
-    EXPECT_EQ(checked.error.rfind("snapshot: the window did not show the expected picture (200 "
-                                  "pixel(s) differ",
-                                  0),
-              0U)
-        << checked.error;
+    EXPECT_EQ(checked.error,
+              "snapshot: wrote " + (copy_ / "checked.png").string() +
+                  " (640x480), which differs from threepoints' own window:\n"
+                  "  its title is \"my changed copy\", not \"my first attemp\"\n"
+                  "  its picture differs in 200 pixel(s): missing green at 145..154 \u00d7 "
+                  "125..134 and green where red was expected at 295..304 \u00d7 295..304, counted "
+                  "from the lower-left corner; " +
+                  (copy_ / "checked.expected.png").string() + " holds what was expected and " +
+                  (copy_ / "checked.diff.png").string() +
+                  " where they differ\n"
+                  "  its size and place match\n");
     EXPECT_EQ(xautomation::readPng(copy_ / "checked.png"), xautomation::readPng(shot));
 }
 

@@ -90,17 +90,26 @@ const std::vector<DocCommand> &docCommands()
             .in(Copy::Changed)
             .exitsWith(1)
             .makes("mine.png")
-            .says("did not show the expected picture"),
+            .says("its picture differs in 200 pixel(s)"),
         // "A picture of your own": the original one, which --expect left beside mine.png.
         run("README.md", "scripts/snapshot --expect=task.png mine.png")
             .in(Copy::Changed)
             .after("cp mine.expected.png task.png")
             .exitsWith(1)
             .makes("mine.png")
-            .says("did not show the expected picture"),
+            .says("its picture differs in 200 pixel(s)"),
         run("README.md", "scripts/snapshot --program ~/other-glut-program other.png")
             .in(Copy::Changed)
             .makes("other.png"),
+        // A class of one, whose program is another than the task asks for.
+        run("README.md",
+            "for p in class/*; do [ -x \"$p\" ] || continue; scripts/snapshot \"$p.png\" --program "
+            "\"$p\" --expect; case $? in 0) echo \"$p: done\";; 1) echo \"$p: differs\";; 2|7) "
+            "break;; *) echo \"$p: failed\";; esac; done")
+            .in(Copy::Changed)
+            .after("mkdir class && cp ~/other-glut-program class/ada")
+            .makes("class/ada.png")
+            .says("class/ada: differs"),
         ci("README.md", "scripts/build-windows")
             .ranBy("scripts/test --windows", "scripts/test", "scripts/build-windows"),
         ci("README.md", "scripts/build-web")

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include <sys/prctl.h>
@@ -184,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{{"ExpectWithASeparateValue"},
                 {"--expect", "{dir}/x.png"},
                 2,
-                "snapshot: --expect takes its reference after '=' (--expect=REF.png); to compare "
-                "with threepoints' own picture, put --expect after OUT.png\n"},
+                "snapshot: --expect takes its reference after '=' (--expect=REF.png); to judge "
+                "against threepoints' own window, put --expect after OUT.png\n"},
         Mistake{{"ExpectShortenedWithASeparateValue"},
                 {"--exp", "{dir}/x.png"},
                 2,
@@ -235,10 +236,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--program", "{dir}", "{dir}/x.png"},
                 1,
                 "snapshot: cannot run {dir}: it is a directory\n"},
-        Mistake{{"NoSuchReference"},
-                {"--expect={dir}/none.png", "{dir}/x.png"},
-                1,
-                "snapshot: cannot read {dir}/none.png: "},
+        // The option table says what takes a value: "--ex" is the program's
+        // path here, not --expect shortened and given apart, and the
+        // reference is read before that program is run.
+        Mistake{{"ValueThatLooksLikeAnOption"},
+                {"--expect={dir}/none.png", "--program", "--ex", "{dir}/x.png"},
+                2,
+                "snapshot: cannot read {dir}/none.png: No such file or directory\n"},
         Mistake{{"ZeroTimeout"},
                 {"--timeout", "0", "{dir}/x.png"},
                 2,
@@ -253,12 +257,14 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{{"NotANumber"}, {"{dir}/x.png", "12ax3"}, 2, "snapshot: bad size '12ax3'"},
         Mistake{{"ThreeSides"}, {"{dir}/x.png", "640x480x3"}, 2, "snapshot: bad size '640x480x3'"},
         Mistake{{"TooLarge"}, {"{dir}/x.png", "4097x10"}, 2, "snapshot: bad size '4097x10'"},
-        Mistake{{"NoSuchDirectory"}, {"{dir}/missing/x.png"}, 1, "snapshot: cannot write "},
-        Mistake{{"ADirectory"}, {"{dir}"}, 1, "snapshot: cannot write "}),
+        // The tool's own trouble.
+        Mistake{{"NoSuchDirectory"}, {"{dir}/missing/x.png"}, 7, "snapshot: cannot write "},
+        Mistake{{"ADirectory"}, {"{dir}"}, 7, "snapshot: cannot write "}),
     cases::RowName());
 
-// --help names every option the tool takes, and starts nothing.
-TEST_F(SnapshotTool, HelpListsEveryOption)
+// --help names every option the tool takes and every status it ends with,
+// one line each, and starts nothing.
+TEST_F(SnapshotTool, HelpListsEveryOptionAndStatus)
 {
     const auto result = snapshot({"--help"});
     EXPECT_TRUE(result.status.exitedWith(0)) << result.status.describe() << ": " << result.error;
@@ -266,6 +272,14 @@ TEST_F(SnapshotTool, HelpListsEveryOption)
     for (const char *option : {"--program PATH", "--timeout SECONDS", "--at SECONDS", "--expect ",
                                "--expect=REF.png", "-h, --help", "OUT.png [WIDTHxHEIGHT]"})
         EXPECT_NE(result.output.find(option), std::string::npos) << option << "\n" << result.output;
+    for (const char *status :
+         {"\n  0    written; with --expect, it matches in every way judged\n",
+          "\n  1    written, and it differs",
+          "\n  2    a mistake in the command line, or a reference",
+          "\n  3    the program ended by itself", "\n  4    the program was killed by a signal",
+          "\n  5    its window was never painted", "\n  6    it showed no window",
+          "\n  7    the tool could not do its own part", "\n  128+N  interrupted by signal N"})
+        EXPECT_NE(result.output.find(status), std::string::npos) << status << "\n" << result.output;
 }
 
 TEST_F(SnapshotTool, PictureThatNeverAppearsEndsWithinTheTimeLimit)
@@ -350,16 +364,23 @@ TEST_F(SnapshotTool, ExpectReportsAWrongPictureAndKeepsIt)
         snapshot({"--program", CHANGED_COPY, "--expect", "--timeout", "4", output.string()});
     EXPECT_EQ(result.status.code, 1) << result.status.describe();
     EXPECT_EQ(result.error,
-              "snapshot: the window did not show the expected picture (76800 pixel(s) differ): "
-              "mostly blue where red was expected at 0..319 \u00d7 0..239, blue where green was "
-              "expected at 45..54 \u00d7 20..29, blue where green was expected at 45..54 \u00d7 "
-              "60..69 and blue where green was expected at 70..79 \u00d7 60..69, counted from "
-              "the lower-left corner; " +
-                  output.string() + " holds what it showed, " +
-                  (directory_ / "shot.expected.png").string() + " what was expected and " +
+              "snapshot: wrote " + output.string() +
+                  " (320x240), which differs from threepoints' own window:\n"
+                  "  its size is 320x240, not 640x480\n"
+                  "  its title is \"my changed copy\", not \"my first attemp\"\n"
+                  "  it is at (60, 40), not (100, 150)\n"
+                  "  its picture differs in 76800 pixel(s): mostly blue where red was expected at "
+                  "0..319 \u00d7 0..239, blue where green was expected at 45..54 \u00d7 20..29, "
+                  "blue where green was expected at 45..54 \u00d7 60..69 and blue where green was "
+                  "expected at 70..79 \u00d7 60..69, counted from the lower-left corner; " +
+                  (directory_ / "shot.expected.png").string() + " holds what was expected and " +
                   (directory_ / "shot.diff.png").string() + " where they differ\n");
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(xautomation::readPng(output), changedCopysPicture(320, 240));
+    // Blue on the expected red background, and blue for an expected green point.
+    const auto difference = xautomation::readPng(directory_ / "shot.diff.png");
+    EXPECT_EQ(difference.at(5, 5), xautomation::kExtraMark);
+    EXPECT_EQ(difference.at(50, 25), xautomation::kOtherColourMark);
 }
 
 // --expect=REF.png judges by a picture of the user's (a teacher's, say).
@@ -372,15 +393,18 @@ TEST_F(SnapshotTool, ExpectComparesWithTheUsersPicture)
         snapshot({"--program", CHANGED_COPY, "--expect=" + reference.string(), output.string()});
     EXPECT_TRUE(same.status.exitedWith(0)) << same.status.describe() << ": " << same.error;
     EXPECT_EQ(same.output, "snapshot: wrote " + output.string() + " (320x240), which matches " +
-                               reference.string() + "\n");
+                               reference.string() + " in size and picture\n");
 
     const auto other = snapshot({"--expect=" + reference.string(), output.string()});
     EXPECT_EQ(other.status.code, 1) << other.status.describe();
-    EXPECT_EQ(other.error, "snapshot: the window did not show the expected picture: it is "
-                           "640x480, the expected picture 320x240; " +
-                               output.string() + " holds what it showed and " +
+    EXPECT_EQ(other.error, "snapshot: wrote " + output.string() +
+                               " (640x480), which differs from " + reference.string() +
+                               ":\n"
+                               "  its size is 640x480, not 320x240\n"
+                               "  its picture cannot be compared pixel by pixel with one of "
+                               "another size; " +
                                (directory_ / "shot.expected.png").string() +
-                               " what was expected\n");
+                               " holds what was expected\n");
     EXPECT_EQ(xautomation::readPng(directory_ / "shot.expected.png"),
               changedCopysPicture(320, 240));
 }
@@ -391,7 +415,8 @@ TEST_F(SnapshotTool, ExpectPassesTheProgramsOwnPicture)
     const auto result = snapshot({output.string(), "1280x960", "--expect"});
     ASSERT_TRUE(result.status.exitedWith(0)) << result.status.describe() << ": " << result.error;
     EXPECT_EQ(result.output, "snapshot: wrote " + output.string() +
-                                 " (1280x960), which matches threepoints' own picture\n");
+                                 " (1280x960), which matches threepoints' own window in size, "
+                                 "title, place and picture\n");
 }
 
 // A picture given as the reference is never written over, whichever way the
@@ -427,16 +452,18 @@ TEST_P(SnapshotReference, IsNeverWrittenOver)
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, SnapshotReference,
     ::testing::Values(
-        ReferenceAtRisk{{"ExpectAndItsReferenceApart"},
-                        "task.png",
-                        {"--expect", "{ref}"},
-                        "snapshot: --expect takes its reference after '=' (--expect=REF.png); to "
-                        "compare with threepoints' own picture, put --expect after OUT.png\n"},
-        ReferenceAtRisk{{"ExpectAndItsReferenceApartWithASize"},
-                        "task.png",
-                        {"--expect", "{ref}", "320x240"},
-                        "snapshot: --expect takes its reference after '=' (--expect=REF.png); to "
-                        "compare with threepoints' own picture, put --expect after OUT.png\n"},
+        ReferenceAtRisk{
+            {"ExpectAndItsReferenceApart"},
+            "task.png",
+            {"--expect", "{ref}"},
+            "snapshot: --expect takes its reference after '=' (--expect=REF.png); to judge "
+            "against threepoints' own window, put --expect after OUT.png\n"},
+        ReferenceAtRisk{
+            {"ExpectAndItsReferenceApartWithASize"},
+            "task.png",
+            {"--expect", "{ref}", "320x240"},
+            "snapshot: --expect takes its reference after '=' (--expect=REF.png); to judge "
+            "against threepoints' own window, put --expect after OUT.png\n"},
         ReferenceAtRisk{{"ReferenceAsTheOutput"},
                         "task.png",
                         {"--expect={ref}", "{dir}/./task.png"},
@@ -539,8 +566,9 @@ TEST_P(SnapshotOfAnUnrulyProgram, EndsWithItsVerdictAndLeavesNothing)
         EXPECT_EQ(written.height(), row.height);
     }
     // A difference: the expected picture and where they differ, beside it,
-    // the difference marking exactly the pixels that differ, where
-    // they are.
+    // the difference marking exactly the pixels that differ, where they
+    // are, each by its kind: missing green, and green where red was
+    // expected.
     if (const auto expected = directory_ / "shot.expected.png"; std::filesystem::exists(expected)) {
         EXPECT_EQ(xautomation::readPng(expected), threepoints::expectedPicture(640, 480));
         const auto shown = xautomation::readPng(output);
@@ -548,15 +576,24 @@ TEST_P(SnapshotOfAnUnrulyProgram, EndsWithItsVerdictAndLeavesNothing)
         const auto difference = xautomation::readPng(directory_ / "shot.diff.png");
         ASSERT_EQ(difference.width(), 640);
         ASSERT_EQ(difference.height(), 480);
-        long marked = 0;
+        long missing = 0;
+        long extra = 0;
         long misplaced = 0;
         for (int y = 0; y < difference.height(); ++y)
             for (int x = 0; x < difference.width(); ++x) {
-                const bool marks = difference.at(x, y) == xautomation::kDifferenceMark;
-                marked += marks ? 1 : 0;
-                misplaced += marks != (shown.at(x, y) != wanted.at(x, y)) ? 1 : 0;
+                const auto mark = difference.at(x, y);
+                const bool isMissing = mark == xautomation::kMissingMark;
+                const bool isExtra = mark == xautomation::kExtraMark;
+                missing += isMissing ? 1 : 0;
+                extra += isExtra ? 1 : 0;
+                const bool differs = shown.at(x, y) != wanted.at(x, y);
+                misplaced += (isMissing != (differs && shown.at(x, y) == threepoints::kRed)) ||
+                                     (isExtra != (differs && wanted.at(x, y) == threepoints::kRed))
+                                 ? 1
+                                 : 0;
             }
-        EXPECT_EQ(marked, 200);
+        EXPECT_EQ(missing, 100);
+        EXPECT_EQ(extra, 100);
         EXPECT_EQ(misplaced, 0) << "pixels marked where nothing differs, or not marked where "
                                    "something does";
     }
@@ -664,11 +701,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "moved",
                 {"{out}", "--expect"},
                 1,
-                "snapshot: the window did not show the expected picture (200 pixel(s) differ): "
-                "missing green at 145..154 \u00d7 125..134 and green where red was expected at "
-                "295..304 \u00d7 295..304, counted from the lower-left corner; {out} holds what "
-                "it showed, {dir}/shot.expected.png what was expected and {dir}/shot.diff.png "
-                "where they differ\n",
+                "snapshot: wrote {out} (640x480), which differs from threepoints' own window:\n"
+                "  its title is \"unruly\", not \"my first attemp\"\n"
+                "  its picture differs in 200 pixel(s): missing green at 145..154 \u00d7 "
+                "125..134 and green where red was expected at 295..304 \u00d7 295..304, counted "
+                "from the lower-left corner; {dir}/shot.expected.png holds what was expected and "
+                "{dir}/shot.diff.png where they differ\n"
+                "  its size and place match\n",
                 640,
                 480},
         // Where the point was and where it is touch: still two kinds of
@@ -677,11 +716,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "touching",
                 {"{out}", "--expect"},
                 1,
-                "snapshot: the window did not show the expected picture (200 pixel(s) differ): "
-                "missing green at 145..154 \u00d7 125..134 and green where red was expected at "
-                "155..164 \u00d7 135..144, counted from the lower-left corner; {out} holds what "
-                "it showed, {dir}/shot.expected.png what was expected and {dir}/shot.diff.png "
-                "where they differ\n",
+                "snapshot: wrote {out} (640x480), which differs from threepoints' own window:\n"
+                "  its title is \"unruly\", not \"my first attemp\"\n"
+                "  its picture differs in 200 pixel(s): missing green at 145..154 \u00d7 "
+                "125..134 and green where red was expected at 155..164 \u00d7 135..144, counted "
+                "from the lower-left corner; {dir}/shot.expected.png holds what was expected and "
+                "{dir}/shot.diff.png where they differ\n"
+                "  its size and place match\n",
                 640,
                 480}),
     cases::RowName());
@@ -765,37 +806,56 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, SnapshotOfALearnersProgram,
     ::testing::Values(
         // No glutInitWindowPosition: freeglut leaves it at (-1, -1), and the
-        // tool places it as a window manager would.
+        // tool places it as a window manager would; the task asks for a
+        // place, and for another title, so that --expect finds the program
+        // differs, but its size and picture as asked, at any size.
         LearnersRun{{"PlaceLeftToTheWindowManager"},
                     "",
                     {"{out}", "--expect"},
-                    0,
-                    "snapshot: wrote {out} (640x480), which matches threepoints' own picture\n",
+                    1,
                     "",
+                    "snapshot: wrote {out} (640x480), which differs from threepoints' own window:\n"
+                    "  its title is \"points\", not \"my first attemp\"\n"
+                    "  it asks for no place, leaving it to the window manager, instead of "
+                    "(100, 150)\n"
+                    "  its size and picture match\n",
                     Shows::ThePicture},
-        LearnersRun{{"PlaceLeftToTheWindowManagerResized"},
-                    "",
-                    {"{out}", "1280x960", "--expect"},
-                    0,
-                    "snapshot: wrote {out} (1280x960), which matches threepoints' own picture\n",
-                    "",
-                    Shows::ThePicture,
-                    1280,
-                    960},
+        LearnersRun{
+            {"PlaceLeftToTheWindowManagerResized"},
+            "",
+            {"{out}", "1280x960", "--expect"},
+            1,
+            "",
+            "snapshot: wrote {out} (1280x960), which differs from threepoints' own window:\n"
+            "  its title is \"points\", not \"my first attemp\"\n"
+            "  it asks for no place, leaving it to the window manager, instead of "
+            "(100, 150)\n"
+            "  its size and picture match\n",
+            Shows::ThePicture,
+            1280,
+            960},
         // Paints keep coming, but the picture stays the same: it has settled.
         LearnersRun{{"SameFrameWhenIdle"},
                     "idle",
                     {"{out}", "--expect"},
-                    0,
-                    "snapshot: wrote {out} (640x480), which matches threepoints' own picture\n",
+                    1,
                     "",
+                    "snapshot: wrote {out} (640x480), which differs from threepoints' own window:\n"
+                    "  its title is \"points\", not \"my first attemp\"\n"
+                    "  it asks for no place, leaving it to the window manager, instead of "
+                    "(100, 150)\n"
+                    "  its size and picture match\n",
                     Shows::ThePicture},
         LearnersRun{{"SameFrameWhenIdleAtAMoment"},
                     "idle",
                     {"--at", "0.5", "{out}", "--expect"},
-                    0,
-                    "snapshot: wrote {out} (640x480), which matches threepoints' own picture\n",
+                    1,
                     "",
+                    "snapshot: wrote {out} (640x480), which differs from threepoints' own window:\n"
+                    "  its title is \"points\", not \"my first attemp\"\n"
+                    "  it asks for no place, leaving it to the window manager, instead of "
+                    "(100, 150)\n"
+                    "  its size and picture match\n",
                     Shows::ThePicture},
         // A picture that never stays the same has no settled picture...
         LearnersRun{{"Spinning"},
@@ -860,5 +920,186 @@ TEST_F(SnapshotTool, ProgramRunsWithTheUsersEnvironment)
     EXPECT_EQ(named("WAYLAND_DISPLAY"), std::vector<std::string>{});
     EXPECT_EQ(named("XAUTHORITY"), std::vector<std::string>{});
 }
+
+// A learner's answer to the task (tests/stand_ins/learner_task_window.c),
+// judged by --expect as a teacher reads "matches": the whole window, its
+// size, title, place and picture, each way it differs said on a line of its
+// own, and the picture judged whatever else differs.
+struct DiffPixel {
+    int x; // from the lower-left corner
+    int y;
+    xautomation::Rgb colour;
+};
+
+struct TaskAnswer : cases::Row {
+    std::vector<std::string> how; // the program's arguments
+    int status;
+    std::string output; // the whole of stdout, with "{out}" for the PNG and "{dir}" its folder
+    std::string error;  // and of stderr
+    int width = 640;    // of the PNG written
+    int height = 480;
+    std::vector<DiffPixel> difference = {}; // of shot.diff.png; none when it is not written
+};
+
+class SnapshotOfATaskAnswer : public SnapshotTool,
+                              public ::testing::WithParamInterface<TaskAnswer> {};
+
+TEST_P(SnapshotOfATaskAnswer, IsJudgedAsAWhole)
+{
+    const TaskAnswer &row = GetParam();
+    const auto output = directory_ / "shot.png";
+    const cases::Placeholders placeholders{{"{out}", output.string()},
+                                           {"{dir}", directory_.string()}};
+    std::vector<std::string> arguments{"--program", LEARNER_TASK_WINDOW, output.string(),
+                                       "--expect", "--"};
+    arguments.insert(arguments.end(), row.how.begin(), row.how.end());
+    const auto result = snapshot(arguments);
+    EXPECT_EQ(result.status.code, row.status) << result.status.describe() << ": " << result.error;
+    EXPECT_EQ(result.output, cases::substitute(row.output, placeholders));
+    EXPECT_EQ(result.error, cases::substitute(row.error, placeholders));
+    ASSERT_TRUE(std::filesystem::exists(output));
+    const auto shown = xautomation::readPng(output);
+    EXPECT_EQ(shown.width(), row.width);
+    EXPECT_EQ(shown.height(), row.height);
+    const auto differenceFile = directory_ / "shot.diff.png";
+    if (row.difference.empty()) {
+        EXPECT_FALSE(std::filesystem::exists(differenceFile));
+        EXPECT_FALSE(std::filesystem::exists(directory_ / "shot.expected.png"));
+        return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(differenceFile));
+    const auto difference = xautomation::readPng(differenceFile);
+    for (const auto &pixel : row.difference)
+        EXPECT_EQ(difference.at(pixel.x, pixel.y), pixel.colour)
+            << "(" << pixel.x << "," << pixel.y << ") of the difference";
+}
+
+// Red that matched, faded to light grey in the difference.
+constexpr xautomation::Rgb kFadedRed{211, 211, 211};
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SnapshotOfATaskAnswer,
+    ::testing::Values(
+        TaskAnswer{{"TheTaskDone"},
+                   {},
+                   0,
+                   "snapshot: wrote {out} (640x480), which matches threepoints' own window in "
+                   "size, title, place and picture\n",
+                   ""},
+        // Its picture is stretched over GLUT's 300x300 as threepoints' own
+        // would be: only the size differs.
+        TaskAnswer{{"GlutsDefaultSize"},
+                   {"default-size"},
+                   1,
+                   "",
+                   "snapshot: wrote {out} (300x300), which differs from threepoints' own window:\n"
+                   "  its size is 300x300, not 640x480\n"
+                   "  its title, place and picture match\n",
+                   300,
+                   300},
+        TaskAnswer{{"TitledHomework1"},
+                   {"homework"},
+                   1,
+                   "",
+                   "snapshot: wrote {out} (640x480), which differs from threepoints' own window:\n"
+                   "  its title is \"Homework 1\", not \"my first attemp\"\n"
+                   "  its size, place and picture match\n"},
+        TaskAnswer{{"AtTheOrigin"},
+                   {"origin"},
+                   1,
+                   "",
+                   "snapshot: wrote {out} (640x480), which differs from threepoints' own window:\n"
+                   "  it is at (0, 0), not (100, 150)\n"
+                   "  its size, title and picture match\n"},
+        // The tool places it at (0, 0) as a window manager would, but the
+        // program asked for no place at all.
+        TaskAnswer{{"NoPlaceAsked"},
+                   {"no-place"},
+                   1,
+                   "",
+                   "snapshot: wrote {out} (640x480), which differs from threepoints' own window:\n"
+                   "  it asks for no place, leaving it to the window manager, instead of "
+                   "(100, 150)\n"
+                   "  its size, title and picture match\n"},
+        TaskAnswer{{"AWrongPoint"},
+                   {"wrong-point"},
+                   1,
+                   "",
+                   "snapshot: wrote {out} (640x480), which differs from threepoints' own window:\n"
+                   "  its picture differs in 200 pixel(s): missing green at 145..154 \u00d7 "
+                   "125..134 and green where red was expected at 295..304 \u00d7 295..304, "
+                   "counted from the lower-left corner; {dir}/shot.expected.png holds what was "
+                   "expected and {dir}/shot.diff.png where they differ\n"
+                   "  its size, title and place match\n",
+                   640,
+                   480,
+                   {{150, 130, xautomation::kMissingMark},
+                    {300, 300, xautomation::kExtraMark},
+                    {10, 10, kFadedRed},
+                    {100, 50, xautomation::Rgb{229, 229, 229}}}}, // green that matched
+        // Its place and its picture are each judged, and said in turn.
+        TaskAnswer{{"NoPlaceAndAWrongPoint"},
+                   {"no-place", "wrong-point"},
+                   1,
+                   "",
+                   "snapshot: wrote {out} (640x480), which differs from threepoints' own window:\n"
+                   "  it asks for no place, leaving it to the window manager, instead of "
+                   "(100, 150)\n"
+                   "  its picture differs in 200 pixel(s): missing green at 145..154 \u00d7 "
+                   "125..134 and green where red was expected at 295..304 \u00d7 295..304, "
+                   "counted from the lower-left corner; {dir}/shot.expected.png holds what was "
+                   "expected and {dir}/shot.diff.png where they differ\n"
+                   "  its size and title match\n",
+                   640,
+                   480,
+                   {{150, 130, xautomation::kMissingMark}, {300, 300, xautomation::kExtraMark}}}),
+    cases::RowName());
+
+// A reference that cannot be read is a mistake in the command line (status
+// 2), said before the program runs: the stand-in, which would leave a marker
+// once it ran, leaves none, and nothing is written.
+struct UnreadableReference : cases::Row {
+    std::optional<std::string> bytes; // the file's; nothing for no file at all
+    std::string reason;               // after "cannot read REF: "
+};
+
+class SnapshotUnreadableReference : public SnapshotTool,
+                                    public ::testing::WithParamInterface<UnreadableReference> {};
+
+TEST_P(SnapshotUnreadableReference, IsAMisuseSaidBeforeTheProgramRuns)
+{
+    const auto reference = directory_ / "task.png";
+    if (GetParam().bytes)
+        std::ofstream(reference, std::ios::binary) << *GetParam().bytes;
+    const auto program = neverShowsAWindow();
+    const auto output = directory_ / "shot.png";
+    const auto result = snapshot(
+        {"--program", program.string(), "--expect=" + reference.string(), output.string()});
+    EXPECT_EQ(result.status.code, 2) << result.status.describe() << ": " << result.error;
+    EXPECT_EQ(result.error.substr(0, result.error.find('\n') + 1),
+              "snapshot: cannot read " + reference.string() + ": " + GetParam().reason + "\n");
+    EXPECT_EQ(result.output, "");
+    EXPECT_FALSE(std::filesystem::exists(marker())) << "the program ran";
+    EXPECT_FALSE(std::filesystem::exists(output));
+    // Nor is a program that does not exist looked for first.
+    const auto none = snapshot({"--program", (directory_ / "no-such-program").string(),
+                                "--expect=" + reference.string(), output.string()});
+    EXPECT_EQ(none.status.code, 2) << none.status.describe() << ": " << none.error;
+    EXPECT_EQ(none.error.substr(0, none.error.find('\n') + 1),
+              "snapshot: cannot read " + reference.string() + ": " + GetParam().reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    References, SnapshotUnreadableReference,
+    ::testing::Values(
+        UnreadableReference{{"Missing"}, std::nullopt, "No such file or directory"},
+        UnreadableReference{{"Empty"}, "", "it is empty"},
+        UnreadableReference{
+            {"Text"}, "the three points:\n100 50\n100 130\n150 130\n", "Not a PNG file"},
+        // A JPEG file's first bytes, as a photo saved with the wrong name has.
+        UnreadableReference{{"JpegNamedPng"},
+                            std::string("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00", 14),
+                            "Not a PNG file"}),
+    cases::RowName());
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "command_line/command_line.h"
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
+#include "snapshot_status.h"
 #include "src/x11/display_name.h"
 #include "xautomation/pictures/difference.h"
 #include "xautomation/pictures/png_file.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -45,6 +47,11 @@ struct Request {
 
 using command_line::UsageError;
 
+// The tool could not do its own part: write its picture, start its server.
+struct Trouble : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // What a misuse shows after saying what is wrong.
 const char *const kUsage =
     "usage:\n"
@@ -72,12 +79,24 @@ const char *const kHelp =
     "  --at SECONDS       take the picture that long after the program started\n"
     "                     (or once it is painted, if later), settled or not,\n"
     "                     from 0 to 3600, like 2 or 0.5\n"
-    "  --expect           also compare the picture with threepoints' own at its\n"
-    "                     size, and fail (status 1) when they differ; give it\n"
-    "                     after OUT.png\n"
-    "  --expect=REF.png   the same, against the picture in REF.png, which is\n"
-    "                     never written over\n"
-    "  -h, --help         print this and exit\n";
+    "  --expect           also judge the task against threepoints' own window: its\n"
+    "                     size, title, place (one left to the window manager\n"
+    "                     differs) and picture, saying each way it differs; give\n"
+    "                     it after OUT.png\n"
+    "  --expect=REF.png   the same, for the size and picture of REF.png, which is\n"
+    "                     read before the program starts and never written over\n"
+    "  -h, --help         print this and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0    written; with --expect, it matches in every way judged\n"
+    "  1    written, and it differs (with --expect, or a size it kept)\n"
+    "  2    a mistake in the command line, or a reference that cannot be read\n"
+    "  3    the program ended by itself before its picture was taken\n"
+    "  4    the program was killed by a signal (it crashed)\n"
+    "  5    its window was never painted, or never settled, in time\n"
+    "  6    it showed no window in time\n"
+    "  7    the tool could not do its own part (write the picture, start X)\n"
+    "  128+N  interrupted by signal N (130 for Ctrl-C)\n";
 
 // Seconds with at most three decimals, from 0 to kLongestTimeout.
 std::optional<xautomation::milliseconds> parseMoment(const std::string &text)
@@ -113,27 +132,6 @@ std::pair<int, int> parseSize(const std::string &text)
     return {static_cast<int>(*width), static_cast<int>(*height)};
 }
 
-// "--expect REF.png" would take REF.png for the picture to write, and write
-// over it: --expect (or a shortening of it) without '=' followed by a word
-// that is not an option is refused. Read before the options are, which
-// reorders argv.
-bool expectApart(int argc, char **argv)
-{
-    const std::string expect = "--expect";
-    for (int i = 1; i + 1 < argc; ++i) {
-        const std::string word = argv[i];
-        if (word == "--")
-            return false;
-        if (word == "--program" || word == "--timeout" || word == "--at") {
-            ++i; // its value
-            continue;
-        }
-        if (word.size() > 2 && expect.compare(0, word.size(), word) == 0 && argv[i + 1][0] != '-')
-            return true;
-    }
-    return false;
-}
-
 Request parseArguments(int argc, char **argv)
 {
     using Takes = command_line::Option::Takes;
@@ -162,15 +160,16 @@ Request parseArguments(int argc, char **argv)
              request.reference = value != nullptr ? value : "";
          }},
     };
-    const bool apart = expectApart(argc, argv);
     // What follows the first "--" is the program's, options or not.
     const auto arguments = command_line::parse(argc, argv, options);
     request.help = arguments.help;
     if (request.help)
         return request;
-    if (apart)
-        throw UsageError("--expect takes its reference after '=' (--expect=REF.png); to compare "
-                         "with threepoints' own picture, put --expect after OUT.png");
+    // "--expect REF.png" would take REF.png for the picture to write, and
+    // write over it.
+    if (!arguments.optionalValueApart.empty())
+        throw UsageError("--expect takes its reference after '=' (--expect=REF.png); to judge "
+                         "against threepoints' own window, put --expect after OUT.png");
     request.programArguments = arguments.afterSeparator;
     const auto &positional = arguments.operands;
     if (positional.empty())
@@ -232,11 +231,11 @@ void checkWritable(const std::filesystem::path &output)
 {
     std::error_code error;
     if (std::filesystem::is_directory(output, error))
-        throw std::runtime_error("cannot write " + output.string() + ": it is a directory");
+        throw Trouble("cannot write " + output.string() + ": it is a directory");
     const int fd =
         open(partialFile(output).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw std::runtime_error("cannot write " + output.string() + ": " + std::strerror(errno));
+        throw Trouble("cannot write " + output.string() + ": " + std::strerror(errno));
     close(fd);
     std::filesystem::remove(partialFile(output), error);
 }
@@ -249,7 +248,7 @@ void savePicture(const xautomation::Image &picture, const std::filesystem::path 
     } catch (const std::exception &error) {
         std::error_code ignored;
         std::filesystem::remove(partialFile(output), ignored);
-        throw std::runtime_error("cannot write " + output.string() + ": " + error.what());
+        throw Trouble("cannot write " + output.string() + ": " + error.what());
     }
 }
 
@@ -259,72 +258,158 @@ void checkInterrupted()
         throw std::runtime_error("interrupted");
 }
 
-// Compares what the window showed with the expected picture; on a difference,
-// writes that picture and the difference beside the output and says where
-// they differ, region by region.
-void compare(const xautomation::Image &shown, const xautomation::Image &expected,
-             const std::filesystem::path &output)
+// The window as the task judges it, read once its first picture was taken,
+// before any resize of the tool's.
+struct WindowSeen {
+    int width = 0;
+    int height = 0;
+    std::optional<std::string> title;
+    // Where it asked to be (WM_NORMAL_HINTS' USPosition or PPosition), or
+    // nothing when it left its place to the window manager.
+    std::optional<std::pair<int, int>> askedPlace;
+};
+
+WindowSeen windowSeen(xautomation::XClient &x, const xautomation::FirstPicture &first)
+{
+    WindowSeen seen{first.picture.width(), first.picture.height(), x.title(first.window), {}};
+    const auto hints = x.sizeHints(first.window);
+    const auto place = x.geometry(first.window);
+    if (hints && (hints->userPosition || hints->programPosition) && place)
+        seen.askedPlace = std::make_pair(place->x, place->y);
+    return seen;
+}
+
+// How the picture differs from the expected one, or empty when it does not;
+// on a difference, writes the expected picture beside the output and, at one
+// size, where they differ. Clears what an earlier run left there.
+std::string pictureDifference(const xautomation::Image &shown, const xautomation::Image &expected,
+                              const std::filesystem::path &output)
 {
     const auto expectedFile = besideOutput(output, "expected");
     const auto differenceFile = besideOutput(output, "diff");
     std::error_code ignored;
-    if (shown == expected) {
-        std::filesystem::remove(expectedFile, ignored); // from an earlier run
-        std::filesystem::remove(differenceFile, ignored);
-        return;
-    }
+    std::filesystem::remove(expectedFile, ignored);
+    std::filesystem::remove(differenceFile, ignored);
+    if (shown == expected)
+        return {};
     savePicture(expected, expectedFile);
-    if (shown.width() != expected.width() || shown.height() != expected.height()) {
-        std::filesystem::remove(differenceFile, ignored);
-        throw std::runtime_error(
-            "the window did not show the expected picture: it is " + std::to_string(shown.width()) +
-            "x" + std::to_string(shown.height()) + ", the expected picture " +
-            std::to_string(expected.width()) + "x" + std::to_string(expected.height()) + "; " +
-            output.string() + " holds what it showed and " + expectedFile.string() +
-            " what was expected");
-    }
+    if (shown.width() != expected.width() || shown.height() != expected.height())
+        return "its picture cannot be compared pixel by pixel with one of another size; " +
+               expectedFile.string() + " holds what was expected";
     savePicture(xautomation::differenceImage(shown, expected), differenceFile);
     const auto regions = xautomation::differingRegions(shown, expected);
     const long differing = std::accumulate(
         regions.begin(), regions.end(), 0L,
         [](long sum, const xautomation::DifferingRegion &region) { return sum + region.pixels; });
-    throw std::runtime_error(
-        "the window did not show the expected picture (" + std::to_string(differing) +
-        " pixel(s) differ): " + xautomation::describeRegions(shown, expected) +
-        ", counted from the lower-left corner; " + output.string() + " holds what it showed, " +
-        expectedFile.string() + " what was expected and " + differenceFile.string() +
-        " where they differ");
+    return "its picture differs in " + std::to_string(differing) +
+           " pixel(s): " + xautomation::describeRegions(shown, expected) +
+           ", counted from the lower-left corner; " + expectedFile.string() +
+           " holds what was expected and " + differenceFile.string() + " where they differ";
 }
 
-int snapshot(const Request &request)
+// Judges the task: against threepoints' own window, its size, title, place
+// and picture; against a reference picture, its size and picture. Says the
+// verdict, each way it differs on a line of its own, and returns its status.
+int judge(const Request &request, const WindowSeen &seen, const xautomation::Image &shown,
+          const std::optional<xautomation::Image> &reference)
+{
+    std::vector<std::pair<const char *, std::string>> aspects; // what is judged, how it differs
+    if (reference) {
+        aspects.emplace_back("size", shown.width() == reference->width() &&
+                                             shown.height() == reference->height()
+                                         ? ""
+                                         : "its size is " + std::to_string(shown.width()) + "x" +
+                                               std::to_string(shown.height()) + ", not " +
+                                               std::to_string(reference->width()) + "x" +
+                                               std::to_string(reference->height()));
+        aspects.emplace_back("picture", pictureDifference(shown, *reference, request.output));
+    } else {
+        aspects.emplace_back("size", threepoints::sizeDifference(seen.width, seen.height));
+        aspects.emplace_back("title", threepoints::titleDifference(seen.title));
+        aspects.emplace_back("place", threepoints::placeDifference(seen.askedPlace));
+        aspects.emplace_back(
+            "picture",
+            pictureDifference(shown, threepoints::expectedPicture(shown.width(), shown.height()),
+                              request.output));
+    }
+    const std::string against =
+        reference ? request.reference.string() : std::string("threepoints' own window");
+    std::vector<std::string> matching;
+    std::string differences;
+    for (const auto &[aspect, difference] : aspects) {
+        if (difference.empty())
+            matching.emplace_back(aspect);
+        else
+            differences += "  " + difference + "\n";
+    }
+    std::string matches;
+    for (std::size_t i = 0; i < matching.size(); ++i)
+        matches += (i == 0 ? "" : i + 1 == matching.size() ? " and " : ", ") + matching[i];
+    const std::string wrote = "snapshot: wrote " + request.output.string() + " (" +
+                              std::to_string(shown.width()) + "x" + std::to_string(shown.height()) +
+                              "), which ";
+    if (differences.empty()) {
+        std::cout << wrote << "matches " << against << " in " << matches << "\n";
+        return snapshot_status::kWritten;
+    }
+    std::cerr << wrote << "differs from " << against << ":\n" << differences;
+    if (!matching.empty())
+        std::cerr << "  its " << matches << (matching.size() == 1 ? " matches" : " match") << "\n";
+    return snapshot_status::kDiffers;
+}
+
+// The reference picture of --expect=REF.png, read before anything starts:
+// one that cannot be read is the command line's mistake, not the program's.
+std::optional<xautomation::Image> readReference(const Request &request)
+{
+    if (request.reference.empty())
+        return std::nullopt;
+    std::error_code unreadable; // then libpng says why
+    if (std::filesystem::is_regular_file(request.reference, unreadable) &&
+        std::filesystem::file_size(request.reference, unreadable) == 0)
+        throw UsageError("cannot read " + request.reference.string() + ": it is empty");
+    try {
+        return xautomation::readPng(request.reference);
+    } catch (const std::exception &error) {
+        throw UsageError(error.what());
+    }
+}
+
+std::unique_ptr<xautomation::XvfbServer> startServer(const xautomation::XvfbServer::Options &screen)
+{
+    try {
+        return std::make_unique<xautomation::XvfbServer>(screen);
+    } catch (const std::exception &error) {
+        throw Trouble(error.what());
+    }
+}
+
+int snapshot(const Request &request, const std::optional<xautomation::Image> &reference)
 {
     checkWritable(request.output);
     std::error_code error;
     if (std::filesystem::is_directory(request.program, error))
         throw std::runtime_error("cannot run " + request.program.string() + ": it is a directory");
-    std::optional<xautomation::Image> reference;
-    if (!request.reference.empty())
-        reference = xautomation::readPng(request.reference);
 
     const int width = request.size ? request.size->first : threepoints::kWindowWidth;
     const int height = request.size ? request.size->second : threepoints::kWindowHeight;
     xautomation::XvfbServer::Options screen; // room for the window where it opens
     screen.width = std::max(screen.width, threepoints::kWindowX + width);
     screen.height = std::max(screen.height, threepoints::kWindowY + height);
-    xautomation::XvfbServer server(screen);
+    const auto server = startServer(screen);
     checkInterrupted();
 
     // On the tool's own server, whatever display GLUT's options name.
     xautomation::ProgramLaunch launch{
         request.program,
         threepoints::x11::withoutDisplayOptions(request.programArguments),
-        server.displayName(),
+        server->displayName(),
         {}};
     launch.ownProcessGroup = true;  // ended by the tool, also on Ctrl-C
     launch.usersEnvironment = true; // as from the user's shell, but for the display
     // Ended when it goes, with every process it started (its destructor).
     const auto program = xautomation::startProgram(launch);
-    xautomation::XClient x(server.displayName());
+    xautomation::XClient x(server->displayName());
     xautomation::FirstPicture first;
     xautomation::Image shown;
     try {
@@ -351,6 +436,7 @@ int snapshot(const Request &request)
         throw;
     }
     checkInterrupted();
+    const WindowSeen seen = windowSeen(x, first);
     savePicture(shown, request.output);
     x.requestClose(first.window);
     program->waitForExit(xautomation::milliseconds(2000));
@@ -361,19 +447,12 @@ int snapshot(const Request &request)
                                  std::to_string(width) + "x" + std::to_string(height) +
                                  " asked for: the program keeps a size of its own; " +
                                  request.output.string() + " holds what it showed");
-    if (request.expect)
-        compare(shown,
-                reference ? *reference
-                          : threepoints::expectedPicture(shown.width(), shown.height()),
-                request.output);
     checkInterrupted();
-    std::cout << "snapshot: wrote " << request.output.string() << " (" << shown.width() << "x"
-              << shown.height() << ")";
     if (request.expect)
-        std::cout << ", which matches "
-                  << (reference ? request.reference.string() : "threepoints' own picture");
-    std::cout << "\n";
-    return 0;
+        return judge(request, seen, shown, reference);
+    std::cout << "snapshot: wrote " << request.output.string() << " (" << shown.width() << "x"
+              << shown.height() << ")\n";
+    return snapshot_status::kWritten;
 }
 
 int run(int argc, char **argv)
@@ -385,9 +464,15 @@ int run(int argc, char **argv)
             return 0;
         }
         checkReferenceKept(request);
-        return snapshot(request);
+        const auto reference = readReference(request);
+        return snapshot(request, reference);
     } catch (const UsageError &error) {
-        return command_line::misuse("snapshot", error, kUsage);
+        command_line::misuse("snapshot", error, kUsage);
+        return snapshot_status::kMisuse;
+    } catch (const Trouble &error) {
+        const int signal = xautomation::interrupted();
+        std::cerr << "snapshot: " << (signal != 0 ? "interrupted" : error.what()) << "\n";
+        return signal != 0 ? 128 + signal : snapshot_status::kTrouble;
     } catch (const std::exception &error) {
         const int signal = xautomation::interrupted();
         std::cerr << "snapshot: " << (signal != 0 ? "interrupted" : error.what()) << "\n";

@@ -169,11 +169,20 @@ Image differenceImage(const Image &actual, const Image &expected)
     Image difference(actual.width(), actual.height(), Rgb{});
     const bool comparable =
         actual.width() == expected.width() && actual.height() == expected.height();
+    const Rgb ground = comparable ? background(expected) : Rgb{};
     for (int y = 0; y < actual.height(); ++y)
         for (int x = 0; x < actual.width(); ++x) {
             const Rgb pixel = actual.at(x, y);
-            if (!comparable || pixel != expected.at(x, y)) {
-                difference.set(x, y, kDifferenceMark);
+            if (!comparable) {
+                difference.set(x, y, kOtherColourMark);
+                continue;
+            }
+            const Rgb wanted = expected.at(x, y);
+            if (pixel != wanted) {
+                difference.set(x, y,
+                               pixel == ground    ? kMissingMark
+                               : wanted == ground ? kExtraMark
+                                                  : kOtherColourMark);
                 continue;
             }
             // Light grey: the picture's shapes show, but no colour of its own.

@@ -42,10 +42,15 @@ std::vector<DifferingRegion> differingRegions(const Image &actual, const Image &
 // instead, "green where red was expected at ...", joined into one phrase;
 // at most `listed` regions, then how many more.
 std::string describeRegions(const Image &actual, const Image &expected, size_t listed = 6);
-// What `actual` shows, faded to grey, with the pixels that differ from
-// `expected` in full red (kDifferenceMark), as image-comparison tools show a
-// difference.
-inline constexpr Rgb kDifferenceMark{255, 0, 0};
+// What `actual` shows, faded to light grey, with each pixel that differs
+// from `expected` in full colour by its kind (as differingRegions tells them
+// apart): blue where the expected picture's shape is missing (its background
+// shows), yellow where something shows on the expected background, magenta
+// where one colour of a shape shows for another. Pictures of two sizes are
+// marked other colour throughout.
+inline constexpr Rgb kMissingMark{0, 0, 255};
+inline constexpr Rgb kExtraMark{255, 255, 0};
+inline constexpr Rgb kOtherColourMark{255, 0, 255};
 Image differenceImage(const Image &actual, const Image &expected);
 
 } // namespace xautomation
