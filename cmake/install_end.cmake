@@ -1,51 +1,52 @@
 # The last of cmake --install's rules (top-level CMakeLists.txt), run once
-# every file is in place. It writes down the folders the install made, in
-# install_folders.txt beside CMake's install_manifest.txt, for the uninstall
-# (cmake/uninstall.cmake); and it opens them to everyone, as the Debian
-# package's are, since cmake --install makes them with the installer's umask:
-# under umask 077 another user could not read the menu entry or the manual
-# page. A folder that was there before the install is left as it was.
+# every file is in place. It opens the folders that the install made to
+# everyone, as the Debian package's are, since cmake --install makes them
+# with the installer's umask: under umask 077 another user could not read the
+# menu entry or the manual page. A folder that was there before the install
+# is left as it was. And it writes down, in install_record.txt in the build
+# tree, every file it installed and every folder it made, with DESTDIR in
+# front, for the uninstall (cmake/uninstall.cmake).
 #
-# Given by cmake/install_start.cmake: threepoints_prefix, and the folders it
-# looked at and which of them were there; by the rule: threepoints_build_dir,
+# Given by cmake/install_start.cmake: the folders it looked at and which of
+# them were there; by the rule: threepoints_build_dir,
 # and threepoints_open_folders, true where the build is for a Unix system.
 
 # include(), which install(SCRIPT) makes of this file, sets these policies
 # for it alone.
 cmake_policy(VERSION 3.21)
 
-# The folders that hold the installed files, up to the prefix.
+set(destdir "$ENV{DESTDIR}")
+set(record "${threepoints_build_dir}/install_record.txt")
+
+# The folders that hold the installed files, and those above them that the
+# first rule looked at.
 set(folders)
 foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
     get_filename_component(folder "${file}" DIRECTORY)
-    while(NOT folder IN_LIST folders)
-        cmake_path(IS_PREFIX threepoints_prefix "${folder}" NORMALIZE inside)
-        if(NOT inside OR folder STREQUAL threepoints_prefix)
-            break()
-        endif()
+    while(folder IN_LIST threepoints_folders_checked AND NOT folder IN_LIST folders)
         list(APPEND folders "${folder}")
         get_filename_component(folder "${folder}" DIRECTORY)
     endwhile()
 endforeach()
 
 # Made by this install: looked at before it and not there then. Made by an
-# earlier install into the same prefix: written down by it.
-set(record "${threepoints_build_dir}/install_folders.txt")
+# earlier install into the same place: written down by it.
 set(earlier)
 if(EXISTS "${record}")
-    file(STRINGS "${record}" earlier)
+    file(STRINGS "${record}" earlier REGEX "^folder ")
+    list(TRANSFORM earlier REPLACE "^folder " "")
 endif()
 set(made)
 foreach(folder IN LISTS folders)
-    if((folder IN_LIST threepoints_folders_checked AND NOT folder IN_LIST threepoints_folders_before)
-       OR folder IN_LIST earlier)
-        list(APPEND made "${folder}")
+    get_filename_component(path "${destdir}${folder}" ABSOLUTE)
+    if(path IN_LIST earlier)
+        list(APPEND made "${path}")
+    elseif(NOT folder IN_LIST threepoints_folders_before)
+        list(APPEND made "${path}")
     endif()
 endforeach()
 # Deepest first, the order in which the uninstall removes them.
 list(SORT made ORDER DESCENDING)
-string(REPLACE ";" "\n" made_lines "${made}")
-file(WRITE "${record}" "${made_lines}")
 
 if(threepoints_open_folders AND made)
     execute_process(COMMAND chmod 755 ${made} RESULT_VARIABLE status)
@@ -53,3 +54,17 @@ if(threepoints_open_folders AND made)
         message(FATAL_ERROR "could not make the installed folders readable: ${status}")
     endif()
 endif()
+
+# CPack installs into a folder of its own, under _CPack_Packages, which it
+# packs and removes: the record stays that of the last install elsewhere.
+if(destdir MATCHES "/_CPack_Packages/")
+    return()
+endif()
+set(lines)
+foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+    string(APPEND lines "file ${destdir}${file}\n")
+endforeach()
+foreach(folder IN LISTS made)
+    string(APPEND lines "folder ${folder}\n")
+endforeach()
+file(WRITE "${record}" "${lines}")

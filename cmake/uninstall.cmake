@@ -1,8 +1,8 @@
-# Undoes the last cmake --install of a build tree: removes the files that its
-# install_manifest.txt lists, then, deepest first, the folders that the
-# install made (install_folders.txt, from cmake/install_end.cmake) once they
-# are empty. A folder that was there before the install stays, and so does
-# one that holds anything else.
+# Undoes the last cmake --install from a build tree, wherever it went: removes
+# the files that it installed, then, deepest first, the folders that it made
+# once they are empty, as its last rule wrote them down in the tree's
+# install_record.txt (cmake/install_end.cmake). A folder that was there
+# before the install stays, and so does one that holds anything else.
 #
 #   cmake --build BUILD --target uninstall
 #   cmake -DBUILD_DIR=BUILD -P cmake/uninstall.cmake
@@ -11,13 +11,16 @@ cmake_minimum_required(VERSION 3.21)
 if(NOT BUILD_DIR)
     message(FATAL_ERROR "usage: cmake -DBUILD_DIR=BUILD -P cmake/uninstall.cmake")
 endif()
-set(manifest "${BUILD_DIR}/install_manifest.txt")
-set(record "${BUILD_DIR}/install_folders.txt")
-if(NOT EXISTS "${manifest}")
-    message(FATAL_ERROR "nothing to uninstall: ${manifest} is missing (cmake --install writes it)")
+set(record "${BUILD_DIR}/install_record.txt")
+if(NOT EXISTS "${record}")
+    message(FATAL_ERROR "nothing to uninstall: no ${record}, which cmake --install writes")
 endif()
 
-file(STRINGS "${manifest}" files)
+file(STRINGS "${record}" files REGEX "^file ")
+list(TRANSFORM files REPLACE "^file " "")
+file(STRINGS "${record}" folders REGEX "^folder ")
+list(TRANSFORM folders REPLACE "^folder " "")
+
 foreach(file IN LISTS files)
     if(EXISTS "${file}" OR IS_SYMLINK "${file}")
         message(STATUS "Removing: ${file}")
@@ -30,10 +33,6 @@ foreach(file IN LISTS files)
     endif()
 endforeach()
 
-set(folders)
-if(EXISTS "${record}")
-    file(STRINGS "${record}" folders)
-endif()
 list(SORT folders ORDER DESCENDING)
 foreach(folder IN LISTS folders)
     if(NOT IS_DIRECTORY "${folder}")
@@ -41,7 +40,7 @@ foreach(folder IN LISTS folders)
     endif()
     file(GLOB entries LIST_DIRECTORIES true "${folder}/*" "${folder}/.*")
     if(entries)
-        message(STATUS "Kept, not empty: ${folder}")
+        message(STATUS "Kept, not empty: ${folder}/")
     else()
         message(STATUS "Removing: ${folder}/")
         file(REMOVE_RECURSE "${folder}")
@@ -50,4 +49,4 @@ foreach(folder IN LISTS folders)
         endif()
     endif()
 endforeach()
-file(REMOVE "${manifest}" "${record}")
+file(REMOVE "${record}")

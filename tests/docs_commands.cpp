@@ -27,6 +27,8 @@ const std::vector<DocCommand> &docCommands()
          "scripts/build-web", "scripts/test --web", "scripts/test"},
         {"docs/packaging.md", "cmake --install build --prefix ~/.local --strip", Kind::Run,
          Copy::Plain, 0, "~/.local/share/man/man1/threepoints.1.gz"},
+        {"docs/packaging.md", "cmake --build build --target uninstall", Kind::Run, Copy::Plain, 0,
+         nullptr, 0, 0, "Removing: "},
         {"docs/packaging.md", "cd build && cpack -G DEB", Kind::Run, Copy::Plain, 0, nullptr, 0, 0,
          "_amd64.deb generated"},
         // The time of the last commit: the copy's own, made first.
