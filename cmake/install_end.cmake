@@ -55,9 +55,10 @@ if(threepoints_open_folders AND made)
     endif()
 endif()
 
-# CPack installs into a folder of its own, under _CPack_Packages, which it
-# packs and removes: the record stays that of the last install elsewhere.
-if(destdir MATCHES "/_CPack_Packages/")
+# CPack installs into a folder of its own under _CPack_Packages (as DESTDIR
+# for a Debian package, as the prefix for a ZIP), which it packs: the record
+# stays that of the last install elsewhere.
+if("${destdir}${CMAKE_INSTALL_PREFIX}" MATCHES "/_CPack_Packages/")
     return()
 endif()
 set(lines)

@@ -1,7 +1,8 @@
 # Every option of the build, declared here and nowhere else; included once,
-# by the top-level CMakeLists.txt. CMakePresets.json sets each of the first
-# group in every tree that the scripts make, so that no tree keeps another
-# tree's settings.
+# by the top-level CMakeLists.txt. The presets' "defaults" (CMakePresets.json)
+# set each option from here down to the time scale in every tree the scripts
+# make, so that no tree keeps another tree's settings; the others are set by
+# the presets or the scripts that need them.
 
 option(THREEPOINTS_WERROR "Treat compiler warnings as errors" OFF)
 option(THREEPOINTS_HARDEN "Harden optimised builds as Debian hardens its packages" ON)
