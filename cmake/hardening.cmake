@@ -9,7 +9,7 @@ if(THREEPOINTS_SANITIZE)
         message(FATAL_ERROR "THREEPOINTS_SANITIZE needs GCC or Clang")
     endif()
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
-                        -fno-omit-frame-pointer)
+        -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # GCC's flow analysis sees the sanitizers' checks as paths on which
@@ -31,7 +31,7 @@ include(CheckPIESupported)
 check_pie_supported()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security
-                    "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 # Keeps the code-generation options in the binary, so that they can be
 # checked there even where they had nothing to change; PE has no place for
 # them.

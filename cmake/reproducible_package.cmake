@@ -15,7 +15,7 @@ function(overwrite file offset source)
         set(count count=${ARGV3})
     endif()
     execute_process(COMMAND dd "if=${source}" "of=${file}" bs=1 "seek=${offset}" ${count}
-            conv=notrunc status=none
+        conv=notrunc status=none
         RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "${file}: the bytes at ${offset} could not be written (dd: ${status})")

@@ -116,6 +116,7 @@ const std::vector<DocCommand> &docCommands()
             .ranBy("scripts/test --web", "scripts/test", "scripts/build-web"),
         run("docs/packaging.md", "cmake --install build --prefix ~/.local --strip")
             .makes("~/.local/share/man/man1/threepoints.1.gz"),
+        run("docs/packaging.md", "cmake --build build --target uninstall").says("Removing: "),
         run("docs/packaging.md", "cd build && cpack -G DEB").says("_amd64.deb generated"),
         // The time of the last commit: the copy's own, made first.
         run("docs/packaging.md",

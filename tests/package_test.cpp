@@ -370,24 +370,48 @@ INSTANTIATE_TEST_SUITE_P(
                           "org.example.threepoints.metainfo.xml\n  "}),
     cases::RowName());
 
+// Every entry under `directory`, relative to it, a folder's with a slash,
+// and its mode, sorted.
+std::vector<std::string> entriesUnder(const std::filesystem::path &directory)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> entries;
+    for (const auto &entry : fs::recursive_directory_iterator(directory)) {
+        std::ostringstream line;
+        line << entry.path().lexically_relative(directory).string()
+             << (entry.is_directory() ? "/ " : " ") << std::oct
+             << static_cast<unsigned>(entry.status().permissions() & fs::perms::mask);
+        entries.push_back(line.str());
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
 // cmake --install --strip, as packaging.md shows it, by an installer whose
 // umask lets nobody else read what it makes: the package's files, readable
 // by everyone as the package's are, and the package's program to the byte.
-// A folder that was there already, holding the installer's own file, is
-// left as it was.
-TEST_F(DebianPackage, CmakeInstallPutsThePackagesFilesReadableByAllWhateverTheUmask)
+// Folders that were there already, one holding the installer's own file and
+// one empty, are left as they were. Then the uninstall, as packaging.md
+// shows it: the prefix as it was before the install, those two folders
+// included. One test, since both write into the tree's install manifest.
+TEST_F(DebianPackage, CmakeInstallIsReadableByAllWhateverTheUmaskAndUninstallLeavesThePrefixAsItWas)
 {
     namespace fs = std::filesystem;
     const auto prefix = directory_ / "prefix";
-    fs::create_directories(prefix / "share");
+    fs::create_directories(prefix / "share/applications");
     std::ofstream(prefix / "share/notes") << "the installer's own\n";
     fs::permissions(prefix / "share", fs::perms::owner_all);
-    const auto result =
+    const auto applications = prefix / "share/applications";
+    fs::permissions(applications,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    const auto before = entriesUnder(prefix);
+    const auto installed =
         run({"/bin/sh", "-c", R"(umask 077 && exec "$0" "$@")", CMAKE_COMMAND, "--install",
              buildDir().string(), "--prefix", prefix.string(), "--strip"});
-    ASSERT_TRUE(result.status.exitedWith(0)) << describe(result);
-    fs::remove(prefix / "share/notes");
-    EXPECT_EQ(filesUnder(prefix), expectedFiles());
+    ASSERT_TRUE(installed.status.exitedWith(0)) << describe(installed);
+    auto files = filesUnder(prefix);
+    files.erase(std::remove(files.begin(), files.end(), "share/notes"), files.end());
+    EXPECT_EQ(files, expectedFiles());
     EXPECT_EQ(xautomation::readFile(prefix / "bin/threepoints"),
               xautomation::readFile(usr_ / "bin/threepoints"))
         << "the installed program is not stripped as the package's is";
@@ -397,11 +421,20 @@ TEST_F(DebianPackage, CmakeInstallPutsThePackagesFilesReadableByAllWhateverTheUm
     };
     for (const auto &entry : fs::recursive_directory_iterator(prefix)) {
         const bool program = entry.path() == prefix / "bin/threepoints";
-        const bool theirs = entry.path() == prefix / "share";
-        const unsigned wanted = theirs ? 0700U : entry.is_directory() || program ? 0755U : 0644U;
+        if (entry.path() == prefix / "share/notes")
+            continue;
+        const unsigned wanted = entry.path() == prefix / "share"  ? 0700U
+                                : entry.path() == applications    ? 0750U
+                                : entry.is_directory() || program ? 0755U
+                                                                  : 0644U;
         EXPECT_EQ(modeOf(entry.path()), wanted) << std::oct << entry.path();
     }
     expectWorkingProgram(prefix / "bin/threepoints");
+
+    const auto uninstalled =
+        run({CMAKE_COMMAND, "--build", buildDir().string(), "--target", "uninstall"});
+    ASSERT_TRUE(uninstalled.status.exitedWith(0)) << describe(uninstalled);
+    EXPECT_EQ(entriesUnder(prefix), before);
 }
 
 // Made as a person makes them, by scripts/icons, which configures and builds

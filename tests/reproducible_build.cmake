@@ -51,10 +51,10 @@ endif()
 # from its copy, with its output in LOG, which is shown when it fails.
 function(in_build build log)
     execute_process(COMMAND "${CMAKE_COMMAND}" -E env
-            --unset=THREEPOINTS_WINDOWS_BUILD_DIR --unset=THREEPOINTS_WEB_BUILD_DIR
-            --unset=LANG --unset=LANGUAGE THREEPOINTS_NO_SETUP=1
-            SOURCE_DATE_EPOCH=${epoch} ${${build}_environment}
-            sh -c "umask ${${build}_umask} && exec \"$@\"" sh ${ARGN}
+        --unset=THREEPOINTS_WINDOWS_BUILD_DIR --unset=THREEPOINTS_WEB_BUILD_DIR
+        --unset=LANG --unset=LANGUAGE THREEPOINTS_NO_SETUP=1
+        SOURCE_DATE_EPOCH=${epoch} ${${build}_environment}
+        sh -c "umask ${${build}_umask} && exec \"$@\"" sh ${ARGN}
         WORKING_DIRECTORY "${${build}_copy}"
         OUTPUT_FILE "${log}" ERROR_FILE "${log}" RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
