@@ -4,12 +4,12 @@
 #include "command_line/command_line.h"
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
-#include "src/x11/display_name.h"
+#include "tools/glut_options.h"
 #include "xautomation/pictures/difference.h"
 #include "xautomation/pictures/png_file.h"
 #include "xautomation/programs/program.h"
-#include "xautomation/windows/x_client.h"
 #include "xautomation/servers/xvfb_server.h"
+#include "xautomation/windows/x_client.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -317,7 +317,7 @@ int snapshot(const Request &request)
     // On the tool's own server, whatever display GLUT's options name.
     xautomation::ProgramLaunch launch{
         request.program,
-        threepoints::x11::withoutDisplayOptions(request.programArguments),
+        threepoints::tools::withoutDisplayOptions(request.programArguments),
         server.displayName(),
         {}};
     launch.ownProcessGroup = true;  // ended by the tool, also on Ctrl-C
