@@ -39,12 +39,12 @@ TEST_F(Window, CarriesItsClassProcessUtf8TitleAndIcons)
 // (from the top left) where the window shows its points: top left, top right
 // and bottom left.
 struct IconSquares {
-    const char *name;
-    int size;
-    int side;
-    std::array<std::pair<int, int>, 3> corners;
+    const char *name = nullptr;
+    int size = 0;
+    int side = 0;
+    std::array<std::pair<int, int>, 3> corners{};
 };
-const IconSquares kIconSquares[] = {
+constexpr IconSquares kIconSquares[] = {
     {"SixteenPixels", 16, 2, {{{4, 2}, {10, 2}, {4, 12}}}},
     {"ThirtyTwoPixels", 32, 3, {{{9, 5}, {20, 5}, {9, 24}}}},
 };

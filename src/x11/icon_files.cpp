@@ -20,13 +20,14 @@ int main(int argc, char **argv)
     }
     for (int i = 2; i < argc; ++i) {
         const std::string size = argv[i];
-        const int side = std::atoi(argv[i]);
-        if (side < 1 || side > 1024 || std::to_string(side) != size) {
+        char *end = nullptr;
+        const long side = std::strtol(argv[i], &end, 10);
+        if (side < 1 || side > 1024 || *end != '\0' || std::to_string(side) != size) {
             std::cerr << argv[0] << ": not a size: '" << size << "'\n";
             return 2;
         }
         std::vector<png_byte> bytes;
-        for (const std::uint32_t pixel : threepoints::iconPixels(side))
+        for (const std::uint32_t pixel : threepoints::iconPixels(static_cast<int>(side)))
             bytes.insert(bytes.end(),
                          {static_cast<png_byte>(pixel >> 16), static_cast<png_byte>(pixel >> 8),
                           static_cast<png_byte>(pixel)});

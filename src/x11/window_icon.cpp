@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 namespace threepoints {
 
@@ -36,7 +38,7 @@ std::vector<std::uint32_t> iconPixels(int size)
     // left: the point at (100, 50).
     for (const auto &[x, y] : {std::pair{left, top}, {right, top}, {left, bottom}})
         for (int row = y; row < y + side; ++row)
-            std::fill_n(pixels.begin() + row * size + x, side, kGreen);
+            std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(row) * size + x, side, kGreen);
     return pixels;
 }
 

@@ -16,9 +16,11 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "src/x11/window_icon.h"
@@ -107,8 +109,9 @@ void giveIdentity(Display *display, Window window)
     std::vector<long> icons;
     for (const int size : threepoints::kWindowIconSizes) {
         icons.insert(icons.end(), {size, size});
-        for (const std::uint32_t pixel : threepoints::iconPixels(size))
-            icons.push_back(static_cast<long>(0xff000000U | pixel));
+        const auto pixels = threepoints::iconPixels(size);
+        std::transform(pixels.begin(), pixels.end(), std::back_inserter(icons),
+                       [](std::uint32_t pixel) { return static_cast<long>(0xff000000U | pixel); });
     }
     setCardinals(display, window, icon, icons.data(), icons.size());
 }

@@ -40,7 +40,7 @@ std::optional<GlxWindow> makeGlxWindow(const char *program, const GlxWindowPlace
     GLXFBConfig *configs = glXChooseFBConfig(display, DefaultScreen(display), wanted, &count);
     if (configs == nullptr || count == 0)
         return fail(program, "no single-buffered RGBA frame buffer configuration", display);
-    const GLXFBConfig config = configs[0];
+    GLXFBConfig config = configs[0];
     XFree(configs);
     XVisualInfo *visual = glXGetVisualFromFBConfig(display, config);
     if (visual == nullptr)
