@@ -1,8 +1,9 @@
-// The built program carries the hardening that Debian gives its packages, and
-// every one of its sources is compiled with it.
+// The built program carries the hardening that Debian gives its packages,
+// every one of its sources is compiled with it, and it stays small.
 #include "cases.h"
 #include "xautomation/system/child_process.h"
 #include "xautomation/system/command_search.h"
+#include "xautomation/system/files.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -146,6 +147,27 @@ TEST(Hardening, EverySourceIsCompiledHardened)
         }
         EXPECT_GT(compiled, 0) << "no compile command in the project";
     }
+}
+
+// The program draws its window's icons at start-up rather than carry their
+// pixels, which once made it 387 KB stripped; stripped, as a package ships
+// it, it stays under 40 KB. A sanitizer build's program carries the
+// runtimes' hooks and is larger.
+TEST(ProgramFile, IsAtMost40KilobytesStripped)
+{
+#if defined(THREEPOINTS_SANITIZE)
+    GTEST_SKIP() << "a sanitizer build's program carries the runtimes' hooks";
+#endif
+    const auto directory = xautomation::makeTemporaryDirectory("threepoints-stripped");
+    const auto stripped = directory / "threepoints";
+    xautomation::ChildProcess::Options run;
+    run.argv = {xautomation::requireOnPath("strip", "binutils").string(), "-o", stripped.string(),
+                THREEPOINTS_BINARY};
+    const auto result = xautomation::runToEnd(run, xautomation::milliseconds(30000));
+    ASSERT_TRUE(result.status.exitedWith(0)) << result.error;
+    const auto size = std::filesystem::file_size(stripped);
+    std::filesystem::remove_all(directory);
+    EXPECT_LE(size, 40U * 1024U) << "the stripped program is " << size << " bytes";
 }
 
 } // namespace

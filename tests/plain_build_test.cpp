@@ -109,10 +109,9 @@ TEST_F(PlainBuild, LeavesTheToolsOutInOneLineAndBuildsTheProgram)
     EXPECT_TRUE(fs::exists(dir_ / "prefix" / "share" / "man" / "man1" / "threepoints.1.gz"));
 }
 
-// Without libpng too, the program is built without the window's icon, which
-// is taken from the icon files with it; the tools, which need it too, are
-// left out.
-TEST_F(PlainBuild, WithoutLibpngLeavesTheWindowsIconOutInOneLine)
+// Without libpng too, only the tools, which need it, are left out: the
+// program draws its window's icons itself and still carries them.
+TEST_F(PlainBuild, WithoutLibpngLeavesOnlyTheToolsOutInOneLine)
 {
     std::ofstream(dir_ / "modules" / "FindPNG.cmake") << "set(PNG_FOUND FALSE)\n";
     const auto tree = dir_ / "build";
@@ -120,8 +119,6 @@ TEST_F(PlainBuild, WithoutLibpngLeavesTheWindowsIconOutInOneLine)
     ASSERT_TRUE(configured.status.exitedWith(0)) << configured.error;
     EXPECT_EQ(projectLines(configured.output + configured.error),
               (std::vector<std::string>{
-                  "threepoints: left out: the window's icon, which is taken from packaging/icons "
-                  "with libpng (Debian: libpng-dev)",
                   "threepoints: left out: the snapshot tool and the display probe need X Damage, "
                   "X-Resource, libpng (Debian: libxdamage-dev libxres-dev libpng-dev)"}));
     const auto built = cmake({"--build", tree.string(), "--target", "threepoints"});

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -116,23 +115,24 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
     expect(identity.name == "my first attemp",
            "_NET_WM_NAME is \"" + identity.name.value_or("(none)") + "\"");
 
-    std::vector<xautomation::Image> icons;
-    std::ifstream sizes(sourceDir() / "packaging" / "icons" / "sizes");
-    for (std::string size; std::getline(sizes, size);)
-        icons.push_back(xautomation::readPng(sourceDir() / "packaging" / "icons" /
-                                             ("threepoints-" + size + ".png")));
+    // The small icons that title bars and task bars show, each the committed
+    // file of its size; desktops take the larger ones from the icon theme.
     if (!identity.icons) {
         expect(false, "no _NET_WM_ICON");
     } else {
-        expect(identity.icons->size() == icons.size(),
-               "_NET_WM_ICON holds " + std::to_string(identity.icons->size()) + " icons, not " +
-                   std::to_string(icons.size()));
-        for (std::size_t i = 0; i < std::min(icons.size(), identity.icons->size()); ++i)
-            expect((*identity.icons)[i] == icons[i],
-                   "_NET_WM_ICON's icon " + std::to_string(i + 1) + " (" +
-                       std::to_string((*identity.icons)[i].width()) + "x" +
-                       std::to_string((*identity.icons)[i].height()) +
-                       ") differs from threepoints-" + std::to_string(icons[i].width()) + ".png");
+        std::string sizes;
+        for (const auto &icon : *identity.icons)
+            sizes += (sizes.empty() ? "" : ", ") + std::to_string(icon.width()) + "x" +
+                     std::to_string(icon.height());
+        expect(sizes == "16x16, 32x32, 48x48",
+               "_NET_WM_ICON holds icons of " + sizes + " pixels, not 16x16, 32x32, 48x48");
+        for (const auto &icon : *identity.icons) {
+            const std::string name = "threepoints-" + std::to_string(icon.width()) + ".png";
+            const auto file = sourceDir() / "packaging" / "icons" / name;
+            expect(std::filesystem::exists(file) && icon == xautomation::readPng(file),
+                   "_NET_WM_ICON's " + std::to_string(icon.width()) + "x" +
+                       std::to_string(icon.height()) + " icon differs from " + name);
+        }
         expect(identity.iconsOpaque, "_NET_WM_ICON is not opaque throughout");
     }
     return failed ? failure : ::testing::AssertionSuccess();

@@ -40,8 +40,9 @@ inline constexpr xautomation::milliseconds kStillSpell(1000);
 
 // Whether the window carries what desktops know the program by: the class
 // "threepoints" (WM_CLASS, which the desktop entry names), the program's
-// process id, its title in UTF-8, and the project's icons (packaging/icons),
-// every size, pixel for pixel, opaque.
+// process id, its title in UTF-8, and the small icons, 16, 32 and 48 pixels,
+// each the committed file of its size (packaging/icons) pixel for pixel,
+// opaque.
 ::testing::AssertionResult carriesItsIdentity(const std::string &display,
                                               xautomation::WindowId window,
                                               const xautomation::ChildProcess &program);

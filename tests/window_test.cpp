@@ -1,6 +1,14 @@
 // The window the program makes: one, titled "my first attemp", 640x480 at
 // (100, 150), asked for as the user's, single-buffered RGBA.
 #include "program_fixture.h"
+#include "xautomation/pictures/difference.h"
+#include "xautomation/windows/window_facts.h"
+#include "xautomation/x/connection.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -24,6 +32,46 @@ TEST_F(Window, CarriesItsClassProcessUtf8TitleAndIcons)
 {
     start();
     EXPECT_TRUE(carriesItsIdentity(server_.displayName(), window_, *program_));
+}
+
+// The icons that the window carries at 16 and 32 pixels, as drawn on whole
+// pixels: red, and each square pure green, `side` pixels wide, its corner
+// (from the top left) where the window shows its points: top left, top right
+// and bottom left.
+struct IconSquares {
+    const char *name = nullptr;
+    int size = 0;
+    int side = 0;
+    std::array<std::pair<int, int>, 3> corners{};
+};
+constexpr IconSquares kIconSquares[] = {
+    {"SixteenPixels", 16, 2, {{{4, 2}, {10, 2}, {4, 12}}}},
+    {"ThirtyTwoPixels", 32, 3, {{{9, 5}, {20, 5}, {9, 24}}}},
+};
+
+// _NET_WM_ICON goes to the X server at every start, over ssh -X as well: the
+// window carries small icons only, 16 KB at most on the wire (4 bytes a
+// word), and at the sizes that task bars show the squares stay pure green.
+TEST_F(Window, CarriesSmallIconsWithPureGreenSquares)
+{
+    start();
+    xautomation::XConnection connection(server_.displayName());
+    const auto property = connection.property(window_, "_NET_WM_ICON", "CARDINAL");
+    ASSERT_TRUE(property && property->format == 32) << "no _NET_WM_ICON of 32-bit words";
+    EXPECT_LE(property->items.size() * 4, 16U * 1024U)
+        << "_NET_WM_ICON holds " << property->items.size() << " words";
+    const auto icons = xautomation::identityOf(server_.displayName(), window_).icons;
+    ASSERT_TRUE(icons) << "_NET_WM_ICON is malformed";
+    for (const auto &row : kIconSquares) {
+        const auto icon = std::find_if(icons->begin(), icons->end(),
+                                       [&](const auto &one) { return one.width() == row.size; });
+        ASSERT_NE(icon, icons->end()) << row.name << ": no icon " << row.size << " pixels wide";
+        xautomation::Image expected(row.size, row.size, {255, 0, 0});
+        for (const auto &[x, y] : row.corners)
+            for (int down = y; down < y + row.side; ++down)
+                std::fill_n(expected.row(down) + x, row.side, xautomation::Rgb{0, 255, 0});
+        EXPECT_EQ(xautomation::describeDifference(*icon, expected), "") << row.name;
+    }
 }
 
 TEST_F(Window, Is640By480At100And150)

@@ -1,7 +1,7 @@
 // Whether the X display that a GLUT program would open answers, for
 // scripts/run: its options are in kHelp below.
 #include "command_line/command_line.h"
-#include "src/x11/display_name.h"
+#include "tools/glut_options.h"
 
 #include <cstdlib>
 #include <exception>
@@ -35,7 +35,7 @@ constexpr int kGlutEndsFirst = 3;
 int probe(const std::vector<std::string> &glutOptions)
 {
     bool givesUp = false;
-    const auto name = threepoints::x11::displayGlutOpens(
+    const auto name = threepoints::tools::displayGlutOpens(
         glutOptions, std::getenv("DISPLAY"), // NOLINT(concurrency-mt-unsafe): one thread
         &givesUp);
     if (givesUp)

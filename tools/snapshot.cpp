@@ -5,7 +5,7 @@
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
 #include "snapshot_status.h"
-#include "src/x11/display_name.h"
+#include "tools/glut_options.h"
 #include "xautomation/pictures/difference.h"
 #include "xautomation/pictures/png_file.h"
 #include "xautomation/programs/program.h"
@@ -402,7 +402,7 @@ int snapshot(const Request &request, const std::optional<xautomation::Image> &re
     // On the tool's own server, whatever display GLUT's options name.
     xautomation::ProgramLaunch launch{
         request.program,
-        threepoints::x11::withoutDisplayOptions(request.programArguments),
+        threepoints::tools::withoutDisplayOptions(request.programArguments),
         server->displayName(),
         {}};
     launch.ownProcessGroup = true;  // ended by the tool, also on Ctrl-C

@@ -3,11 +3,12 @@
 
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 // Which X display a GLUT program opens, and how libxcb reads its name: for
-// the program's guard, the display probe, the snapshot tool and the fuzz,
-// which must all agree with GLUT and the X libraries.
+// the program's guard, and under the tools' reading of GLUT's options
+// (tools/glut_options.h) and the fuzz, which must all agree with GLUT and
+// the X libraries.
 namespace threepoints::x11 {
 
 // The name that glutInit passes to XOpenDisplay for the command line argv[1]
@@ -20,14 +21,9 @@ namespace threepoints::x11 {
 const char *displayGlutOpens(int argc, const char *const *argv, const char *variable,
                              bool *givesUp = nullptr);
 
-// The same for GLUT's options alone, as a tool holds them (argv[1] on); the
-// name is then a copy.
-std::optional<std::string> displayGlutOpens(const std::vector<std::string> &options,
-                                            const char *variable, bool *givesUp = nullptr);
-
-// The same command line without the "-display NAME" pairs that freeglut reads
-// (a -display without a value stays, so that GLUT still says so).
-std::vector<std::string> withoutDisplayOptions(const std::vector<std::string> &arguments);
+// Whether freeglut takes the word after this option as its value, whatever
+// it is: -display and -geometry do.
+bool takesNextWord(std::string_view option);
 
 // A display name as libxcb reads it (xcb_parse_display): the host, and the
 // display and screen numbers as it keeps them (the low 32 bits of what

@@ -1,6 +1,6 @@
 // Tells desktops whose the program's window is. GLUT sets the window's title
 // and hints but neither the class (WM_CLASS, which ICCCM asks of every
-// client) nor EWMH's process id, UTF-8 title and icon; GNOME Shell and Plasma
+// client) nor EWMH's process id, UTF-8 title and icons; GNOME Shell and Plasma
 // match a window to its desktop entry by its class, and without it show the
 // program in the dock and the task bar as an unknown one, with a generic icon.
 //
@@ -16,14 +16,14 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
-#if defined(THREEPOINTS_WINDOW_ICON)
-#include "window_icon.h"
-#endif
+#include "src/x11/window_icon.h"
 
 namespace {
 
@@ -103,14 +103,17 @@ void giveIdentity(Display *display, Window window)
     XChangeProperty(display, window, netName, utf8, 8, PropModeReplace, title.data(),
                     static_cast<int>(title.size()));
 
-#if defined(THREEPOINTS_WINDOW_ICON)
-    // Format 32 properties are arrays of long in Xlib, whatever its size.
-    const std::vector<long> pixels(threepoints::kWindowIcon,
-                                   threepoints::kWindowIcon + threepoints::kWindowIconLength);
-    setCardinals(display, window, icon, pixels.data(), pixels.size());
-#else
-    static_cast<void>(icon);
-#endif
+    // Each icon as EWMH lays them out: its width, its height, then its pixels
+    // as 0xAARRGGBB. Format 32 properties are arrays of long in Xlib, whatever
+    // its size.
+    std::vector<long> icons;
+    for (const int size : threepoints::kWindowIconSizes) {
+        icons.insert(icons.end(), {size, size});
+        const auto pixels = threepoints::iconPixels(size);
+        std::transform(pixels.begin(), pixels.end(), std::back_inserter(icons),
+                       [](std::uint32_t pixel) { return static_cast<long>(0xff000000U | pixel); });
+    }
+    setCardinals(display, window, icon, icons.data(), icons.size());
 }
 
 } // namespace
