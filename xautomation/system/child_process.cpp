@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,26 +206,39 @@ bool ChildProcess::running()
     return false;
 }
 
+bool ChildProcess::endsBy(const Deadline &deadline, bool interruptible)
+{
+    while (running()) {
+        if (deadline.passed() || (interruptible && interrupted() != 0))
+            return false;
+        if (exitNotice_ >= 0) {
+            pollfd ended{exitNotice_, POLLIN, 0};
+            poll(&ended, 1, deadline.pollTimeout());
+        } else {
+            // Without a pidfd there is nothing to wait on: it is looked at
+            // now and then.
+            std::this_thread::sleep_for(milliseconds(2));
+        }
+    }
+    return true;
+}
+
 std::optional<ExitStatus> ChildProcess::waitForExit(milliseconds budget)
 {
-    pollUntil([this] { return !running(); }, budget, milliseconds(2));
+    endsBy(Deadline::after(budget), true);
     return status_;
 }
 
 ExitStatus ChildProcess::stop(int signal)
 {
     // Not cut short by an interrupt: this is how a tool cleans up after one.
-    auto reaped = [this](milliseconds budget) {
-        const auto deadline = Clock::now() + budget;
-        while (running() && Clock::now() < deadline)
-            std::this_thread::sleep_for(milliseconds(2));
-        return !running();
-    };
+    constexpr milliseconds kToEndAsAsked(5000);
+    constexpr milliseconds kToEndWhenKilled(60000);
     if (running())
         kill(pid_, signal);
-    if (!reaped(milliseconds(5000))) {
+    if (!endsBy(Deadline::forCleanup(kToEndAsAsked), false)) {
         kill(pid_, SIGKILL);
-        reaped(milliseconds(60000));
+        endsBy(Deadline::forCleanup(kToEndWhenKilled), false);
     }
     return status_.value_or(ExitStatus{});
 }
@@ -267,14 +281,14 @@ void ChildProcess::endMarkedProcesses()
             if (process != pid_)
                 waitpid(process, nullptr, WNOHANG);
     }
-    const auto deadline = Clock::now() + milliseconds(2000);
+    const auto deadline = Deadline::forCleanup(milliseconds(2000));
     for (const pid_t process : ended) {
         if (process == pid_)
             continue;
         // Ours: a blocking wait, quick after SIGKILL. Another's (an orphan
         // that init adopted): gone once init has reaped it.
         if (waitpid(process, nullptr, 0) < 0)
-            while (kill(process, 0) == 0 && Clock::now() < deadline)
+            while (kill(process, 0) == 0 && !deadline.passed())
                 std::this_thread::sleep_for(milliseconds(1));
     }
 }
@@ -299,7 +313,12 @@ std::string ChildProcess::standardOutput() const
 
 std::string ChildProcess::standardError() const
 {
-    return readFile(captureDir_ / "stderr");
+    return readFile(standardErrorFile());
+}
+
+std::filesystem::path ChildProcess::standardErrorFile() const
+{
+    return captureDir_ / "stderr";
 }
 
 } // namespace xautomation
