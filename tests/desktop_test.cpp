@@ -140,7 +140,8 @@ TEST_P(NamesItselfEarly, IsWaitedForUntilItManagesAWindow)
 INSTANTIATE_TEST_SUITE_P(
     WindowManager, NamesItselfEarly,
     ::testing::Values(LateManager{{"ManagingOnceAWindowIsMapped"}, "adopts", false},
-                      LateManager{{"LosingTheMapsWhileStarting"}, "loses", true}),
+                      LateManager{{"LosingTheMapsWhileStarting"}, "loses", true},
+                      LateManager{{"LosingTheMapsAndFallingSilent"}, "loses-quietly", true}),
     cases::RowName());
 
 // A fresh machine: openbox builds its font caches as it starts, and names
