@@ -67,7 +67,6 @@ class Desktop {
   protected:
     explicit Desktop(const std::string &name);
 
-    enum class Bus { None, Session };
     // A session bus of the desktop's own (dbus-daemon), as a login starts
     // it; throws std::runtime_error when it does not start within the budget.
     void startBus(milliseconds budget);
@@ -108,7 +107,8 @@ class Desktop {
   private:
     friend std::unique_ptr<Desktop> startDesktop(Kind kind, milliseconds budget,
                                                  const Options &options);
-    std::unique_ptr<XvfbServer> server_; // the private server it manages, if any
+    // The private server it manages, if any: first, so that it goes last.
+    std::unique_ptr<XvfbServer> server_;
 
   protected:
     std::filesystem::path home_;

@@ -76,7 +76,7 @@ milliseconds scaled(milliseconds budget)
 
 Deadline Deadline::forCleanup(milliseconds budget)
 {
-    return Deadline(budget, stretch(budget));
+    return Deadline(stretch(budget));
 }
 
 Deadline Deadline::atMost(Clock::time_point moment) const

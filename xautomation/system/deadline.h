@@ -40,7 +40,7 @@ milliseconds scaled(milliseconds budget);
 class Deadline {
   public:
     // `budget` from now, scaled (see scaled()).
-    static Deadline after(milliseconds budget) { return Deadline(budget, scaled(budget)); }
+    static Deadline after(milliseconds budget) { return Deadline(scaled(budget)); }
     // `budget` from now, times the time scale but past the end of limitTime:
     // for ending what the process started, which is what that end's margin
     // is kept for.
@@ -63,18 +63,12 @@ class Deadline {
     // The budget that it was made from, scaled: for saying how long a wait
     // that failed lasted.
     milliseconds allowed() const { return allowed_; }
-    // The budget as given, before the scale.
-    milliseconds budget() const { return budget_; }
 
   private:
-    Deadline(milliseconds budget, milliseconds allowed)
-        : when_(Clock::now() + allowed), allowed_(allowed), budget_(budget)
-    {
-    }
+    explicit Deadline(milliseconds allowed) : when_(Clock::now() + allowed), allowed_(allowed) {}
 
     Clock::time_point when_;
     milliseconds allowed_;
-    milliseconds budget_;
 };
 
 // Calls `condition` until it returns true, the (scaled) budget runs out or a
