@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include "file_descriptor.h"
 #include "files.h"
 #include "proc.h"
 
@@ -35,10 +36,10 @@ std::runtime_error systemError(const std::string &what)
     return std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-int stagedCopy(int fd)
+FileDescriptor stagedCopy(int fd)
 {
-    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, kStagingFd);
-    if (copy < 0)
+    FileDescriptor copy(fcntl(fd, F_DUPFD_CLOEXEC, kStagingFd));
+    if (!copy.valid())
         throw systemError("fcntl(F_DUPFD_CLOEXEC)");
     return copy;
 }
@@ -81,31 +82,22 @@ ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
 
     // Everything the child needs is prepared here: after fork it may only make
     // async-signal-safe calls.
-    std::vector<std::pair<int, int>> moves; // (staged fd, fd in the child)
+    std::vector<std::pair<FileDescriptor, int>> moves; // (staged copy, fd in the child)
     auto stageFile = [&](const std::filesystem::path &path, int flags, int target) {
-        const int fd = open(path.c_str(), flags | O_CLOEXEC, 0600);
-        if (fd < 0)
+        const FileDescriptor file(open(path.c_str(), flags | O_CLOEXEC, 0600));
+        if (!file.valid())
             throw systemError("open " + path.string());
-        moves.emplace_back(stagedCopy(fd), target);
-        close(fd);
+        moves.emplace_back(stagedCopy(file.get()), target);
     };
     stageFile("/dev/null", O_RDONLY, STDIN_FILENO);
     stageFile(captureDir_ / "stdout", O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
     stageFile(captureDir_ / "stderr", O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
     for (const auto &[fd, target] : options.inheritedFds)
         moves.emplace_back(stagedCopy(fd), target);
-    auto closeStaged = [&moves] {
-        for (const auto &move : moves)
-            close(move.first);
-    };
 
     // The child reports a failed exec through this pipe; a successful exec
     // closes it unwritten.
-    int execReport[2];
-    if (pipe2(execReport, O_CLOEXEC) != 0) {
-        closeStaged();
-        throw systemError("pipe2");
-    }
+    Pipe execReport = makePipe();
 
     std::vector<std::string> argv = options.argv;
     const std::string executable =
@@ -127,12 +119,8 @@ ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
 
     startedAt_ = Clock::now();
     pid_ = fork();
-    if (pid_ < 0) {
-        closeStaged();
-        close(execReport[0]);
-        close(execReport[1]);
+    if (pid_ < 0)
         throw systemError("fork");
-    }
     const bool ownGroup = options.ownProcessGroup;
     if (pid_ == 0) {
         if (ownGroup)
@@ -143,10 +131,10 @@ ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
             _exit(127);
 #endif
         for (const auto &[staged, target] : moves)
-            if (dup2(staged, target) < 0)
+            if (dup2(staged.get(), target) < 0)
                 _exit(127);
         for (int fd = 3; fd < kStagingFd; ++fd) {
-            bool keep = fd == execReport[1];
+            bool keep = fd == execReport.writing.get();
             for (const auto &move : moves)
                 keep = keep || move.second == fd;
             if (!keep)
@@ -154,18 +142,18 @@ ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
         }
         execve(executable.c_str(), argvPointers.data(), environmentPointers.data());
         const int error = errno;
-        [[maybe_unused]] ssize_t written = write(execReport[1], &error, sizeof error);
+        [[maybe_unused]] ssize_t written = write(execReport.writing.get(), &error, sizeof error);
         _exit(127);
     }
 
-    closeStaged();
-    close(execReport[1]);
+    moves.clear();
+    execReport.writing.reset();
     int execError = 0;
     ssize_t got = 0;
     do
-        got = read(execReport[0], &execError, sizeof execError);
+        got = read(execReport.reading.get(), &execError, sizeof execError);
     while (got < 0 && errno == EINTR);
-    close(execReport[0]);
+    execReport.reading.reset();
     if (got > 0) {
         waitForExit(milliseconds(1000));
         pid_ = -1;
@@ -173,7 +161,7 @@ ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
         throw std::runtime_error("cannot run " + executable + ": " + std::strerror(execError));
     }
 #if defined(SYS_pidfd_open)
-    exitNotice_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    exitNotice_ = FileDescriptor(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
 #endif
 }
 
@@ -183,8 +171,6 @@ ChildProcess::~ChildProcess()
         stop(SIGKILL);
     if (pid_ > 0)
         endMarkedProcesses();
-    if (exitNotice_ >= 0)
-        close(exitNotice_);
     std::error_code ignored;
     std::filesystem::remove_all(captureDir_, ignored);
 }
@@ -211,8 +197,8 @@ bool ChildProcess::endsBy(const Deadline &deadline, bool interruptible)
     while (running()) {
         if (deadline.passed() || (interruptible && interrupted() != 0))
             return false;
-        if (exitNotice_ >= 0) {
-            pollfd ended{exitNotice_, POLLIN, 0};
+        if (exitNotice_.valid()) {
+            pollfd ended{exitNotice_.get(), POLLIN, 0};
             poll(&ended, 1, deadline.pollTimeout());
         } else {
             // Without a pidfd there is nothing to wait on: it is looked at

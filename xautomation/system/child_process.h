@@ -3,6 +3,7 @@
 
 #include "deadline.h"
 #include "exit_status.h"
+#include "file_descriptor.h"
 
 #include <filesystem>
 #include <optional>
@@ -51,7 +52,7 @@ class ChildProcess {
 
     // A descriptor that becomes readable once the child has ended, for waits
     // that also watch other descriptors; -1 where the kernel has no pidfd.
-    int exitNotice() const { return exitNotice_; }
+    int exitNotice() const { return exitNotice_.get(); }
 
     // Reaps the child if it has ended; true while it runs.
     bool running();
@@ -83,7 +84,7 @@ class ChildProcess {
 
     std::string mark_;
     pid_t pid_ = -1;
-    int exitNotice_ = -1;
+    FileDescriptor exitNotice_;
     Clock::time_point startedAt_;
     std::optional<ExitStatus> status_;
     std::filesystem::path captureDir_;
