@@ -116,9 +116,10 @@ void Desktop::startBus(milliseconds budget)
     LineReader address(std::move(said.reading));
     const auto line = address.next(Deadline::after(budget), bus_->exitNotice());
     if (!line || line->empty()) {
-        const std::string log = bus_->standardOutput() + bus_->standardError();
+        const std::string busSaid = bus_->standardOutput() + bus_->standardError();
         bus_.reset();
-        throw std::runtime_error("the session bus (dbus-daemon) did not say its address:\n" + log);
+        throw std::runtime_error("the session bus (dbus-daemon) did not say its address:\n" +
+                                 busSaid);
     }
     busAddress_ = *line;
 }

@@ -21,6 +21,11 @@ namespace xautomation {
 class LineReader;
 class XvfbServer;
 
+// A desktop started for a test, with a home and a runtime directory of its
+// own and, where it wants one, a session bus of its own, as a login gives
+// them. It is waited for by what it does: it manages a probe window
+// (waitUntilManaging). Every process that it and its bus started ends with
+// it, and then the X server it manages, where it started one.
 class Desktop {
   public:
     enum class Kind {

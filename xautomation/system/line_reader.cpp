@@ -22,10 +22,10 @@ LineReader::LineReader(FileDescriptor reading) : source_(std::move(reading))
 }
 
 LineReader::LineReader(const std::filesystem::path &file)
+    : changes_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
 {
     // Watched before it is first read, so that nothing written in between
     // goes unseen.
-    changes_ = FileDescriptor(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
     if (!changes_.valid())
         throw std::system_error(errno, std::generic_category(), "inotify_init1");
     if (inotify_add_watch(changes_.get(), file.c_str(), IN_MODIFY) < 0)
