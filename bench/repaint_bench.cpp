@@ -124,8 +124,7 @@ void registerBenchmarks()
 // the budget.
 bool waitUntilShown(xautomation::XClient &x, size_t windows)
 {
-    const auto deadline =
-        xautomation::Clock::now() + xautomation::scaled(xautomation::milliseconds(15000));
+    const auto deadline = xautomation::Deadline::after(xautomation::milliseconds(15000));
     for (;;) {
         size_t shown = 0;
         for (const auto window : x.windowsOf({getpid()}))

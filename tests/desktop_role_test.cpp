@@ -7,24 +7,20 @@
 
 namespace {
 
-using desktops::Close;
-using desktops::Desktop;
 using desktops::Each;
-using desktops::Environment;
+using desktops::OnDesktop;
 using desktops::Placing;
+using Kind = xautomation::Desktop::Kind;
 
 // The frame goes where the program asks everywhere but in sway, which tiles:
 // the one window fills its 1920x1200 output but for a 2-pixel border and
-// its 23-pixel title bar, wherever and however large it asks to be. sway
-// takes no _NET_CLOSE_WINDOW (a task bar's close); its own kill closes the
-// window as WM_DELETE_WINDOW does.
-const Desktop kDesktops[] = {
-    {{"MutterX11"}, Environment::MutterX11, Close::ByTheDesktop},
-    {{"MutterWayland"}, Environment::MutterWayland, Close::ByTheDesktop},
-    {{"KwinX11"}, Environment::KwinX11, Close::ByTheDesktop},
-    {{"KwinWayland"}, Environment::KwinWayland, Close::ByTheDesktop},
-    {{"Xfwm4"}, Environment::Xfwm4, Close::ByTheDesktop},
-    {{"Sway"}, Environment::Sway, Close::BySwaymsg, 2, 25, 1916, 1173},
+// its 23-pixel title bar, wherever and however large it asks to be. Each
+// closes the window as a task bar does (_NET_CLOSE_WINDOW), and sway through
+// its own kill.
+const OnDesktop kDesktops[] = {
+    {{"MutterX11"}, Kind::MutterX11}, {{"MutterWayland"}, Kind::MutterWayland},
+    {{"KwinX11"}, Kind::KwinX11},     {{"KwinWayland"}, Kind::KwinWayland},
+    {{"Xfwm4"}, Kind::Xfwm4},         {{"Sway"}, Kind::Sway, nullptr, 2, 25, 1916, 1173},
 };
 INSTANTIATE_TEST_SUITE_P(Desktop, Each, ::testing::ValuesIn(kDesktops), cases::RowName());
 // Each of them says where it puts the window.

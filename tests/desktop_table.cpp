@@ -9,59 +9,20 @@ namespace desktops {
 
 void Each::SetUp()
 {
-    const auto environment = GetParam().environment;
-    switch (environment) {
-    case Environment::Xwayland:
-        weston_ = std::make_unique<xautomation::WestonWithXwayland>(kBudget);
-        display_ = weston_->displayName();
-        break;
-    case Environment::MutterWayland:
-        session_ = std::make_unique<xautomation::MutterWithXwayland>(kBudget);
-        break;
-    case Environment::KwinWayland:
-        session_ = std::make_unique<xautomation::KwinWithXwayland>(kBudget);
-        break;
-    case Environment::Sway: {
-        auto sway = std::make_unique<xautomation::Sway>(kBudget);
-        sway_ = sway.get();
-        session_ = std::move(sway);
-        break;
-    }
-    default:
-        xvfb_ = std::make_unique<xautomation::XvfbServer>();
-        display_ = xvfb_->displayName();
-        break;
-    }
-    switch (environment) {
-    case Environment::Openbox:
-        openbox_ = std::make_unique<xautomation::Openbox>(display_, kBudget);
-        break;
-    case Environment::MutterX11:
-        session_ = std::make_unique<xautomation::MutterOnX11>(display_, kBudget);
-        break;
-    case Environment::KwinX11:
-        session_ = std::make_unique<xautomation::KwinOnX11>(display_, kBudget);
-        break;
-    case Environment::Xfwm4:
-        session_ = std::make_unique<xautomation::Xfwm4>(display_, kBudget);
-        break;
-    default:
-        break;
-    }
-    if (session_)
-        display_ = session_->displayName();
-    x_ = std::make_unique<xautomation::XClient>(display_);
+    desktop_ = xautomation::startDesktop(GetParam().desktop, kBudget);
+    const std::string &display = desktop_->displayName();
+    x_ = std::make_unique<xautomation::XClient>(display);
     x_->followWindowTree();
-    if (environment == Environment::Softpipe) {
-        environment_.emplace_back("GALLIUM_DRIVER=softpipe");
+    if (GetParam().driver != nullptr) {
+        environment_.push_back(std::string("GALLIUM_DRIVER=") + GetParam().driver);
         // Else the checks would pass on the default driver without saying so.
-        ASSERT_NE(xautomation::rendererOn(display_, environment_).find("softpipe"),
+        ASSERT_NE(xautomation::rendererOn(display, environment_).find(GetParam().driver),
                   std::string::npos);
     }
-    program_ = xautomation::startProgram({THREEPOINTS_BINARY, {}, display_, environment_});
+    program_ = xautomation::startProgram({THREEPOINTS_BINARY, {}, display, environment_});
     window_ = xautomation::waitForProgramWindow(*x_, *program_, kBudget);
     // A tiling desktop gives the window its size once it has mapped it.
-    const auto deadline = xautomation::Clock::now() + xautomation::scaled(kBudget);
+    const auto deadline = xautomation::Deadline::after(kBudget);
     for (;;) {
         const auto place = x_->geometry(window_);
         ASSERT_TRUE(place) << "the window is gone";
@@ -77,64 +38,14 @@ void Each::SetUp()
 
 std::string Each::log() const
 {
-    if (weston_)
-        return weston_->log();
-    if (session_)
-        return session_->sessionLog();
-    if (openbox_)
-        return openbox_->log();
-    return "";
-}
-
-void Each::close()
-{
-    switch (GetParam().close) {
-    case Close::ByTheClient:
-        x_->requestClose(window_);
-        break;
-    case Close::ByTheDesktop:
-        x_->requestCloseThroughWindowManager(window_);
-        break;
-    case Close::BySwaymsg: {
-        const auto done = sway_->message(
-            std::string("[title=\"") + threepoints::kWindowTitle + "\"] kill", kBudget);
-        ASSERT_TRUE(done.status.exitedWith(0)) << done.output << done.error;
-        break;
-    }
-    }
-}
-
-void Each::resize(int width, int height)
-{
-    if (GetParam().environment != Environment::Sway) {
-        x_->resize(window_, width, height);
-        return;
-    }
-    // A tiled window takes its size from the layout; floating, from the user,
-    // who gives the size of its frame (here none: that of the window).
-    const auto done =
-        sway_->message(std::string("[title=\"") + threepoints::kWindowTitle +
-                           "\"] floating enable, border none, resize set width " +
-                           std::to_string(width) + " px height " + std::to_string(height) + " px",
-                       kBudget);
-    ASSERT_TRUE(done.status.exitedWith(0)) << done.output << done.error;
-    const auto deadline = xautomation::Clock::now() + xautomation::scaled(kBudget);
-    for (;;) {
-        const auto place = x_->geometry(window_);
-        ASSERT_TRUE(place) << "the window is gone";
-        if (place->width == width && place->height == height)
-            return;
-        ASSERT_TRUE(x_->waitForNews(deadline, program_->exitNotice()))
-            << "sway did not resize the window to " << width << "x" << height << ", it stayed "
-            << place->width << "x" << place->height;
-    }
+    return desktop_->log();
 }
 
 std::string Each::driversFaultAtClose() const
 {
     xautomation::ChildProcess::Options options;
     options.argv = {MESA_CLOSE_DISPLAY};
-    options.environment = {"DISPLAY=" + display_, xautomation::kNoShaderCache};
+    options.environment = {"DISPLAY=" + desktop_->displayName(), xautomation::kNoShaderCache};
     options.environment.insert(options.environment.end(), environment_.begin(), environment_.end());
     const auto shown = xautomation::runToEnd(options, kBudget);
     if (shown.status.signal == 0)
@@ -190,31 +101,28 @@ TEST_P(Placing, LandsWhereTheDesktopPutsIt)
 
 TEST_P(Each, CarriesWhatDesktopsKnowTheProgramBy)
 {
-    EXPECT_TRUE(carriesItsIdentity(display_, window_, *program_)) << log();
+    EXPECT_TRUE(carriesItsIdentity(desktop_->displayName(), window_, *program_)) << log();
 }
 
 TEST_P(Each, ShowsTheExactPictureAfterAResize)
 {
     ASSERT_TRUE(showsPicture(*x_, window_, GetParam().width, GetParam().height)) << log();
-    resize(1280, 960);
-    if (HasFatalFailure())
-        return;
+    desktop_->resize(*x_, window_, 1280, 960, kBudget);
     EXPECT_TRUE(showsPicture(*x_, window_, 1280, 960)) << log();
 }
 
 TEST_P(Each, EndsTheProgramCleanlyWhenTheWindowIsClosed)
 {
     ASSERT_TRUE(showsPicture(*x_, window_, GetParam().width, GetParam().height)) << log();
-    close();
-    if (HasFatalFailure())
-        return;
+    desktop_->close(*x_, window_, kBudget);
     const auto status = program_->waitForExit(kBudget);
     const std::string difference = threepoints::closingDifference(
         status, status ? program_->standardOutput() + program_->standardError() : "");
     // Mesa 25's softpipe crashes inside XCloseDisplay, which GLUT calls at the
     // end: skipped there alone, and only when the program ended as that fault
     // ends it and the report's own program is killed here too.
-    if (!difference.empty() && GetParam().environment == Environment::Softpipe && status &&
+    if (!difference.empty() && GetParam().driver != nullptr &&
+        std::string(GetParam().driver) == "softpipe" && status &&
         endedAsTheDriversFaultAtCloseEndsIt(*status)) {
         const std::string fault = driversFaultAtClose();
         if (!fault.empty())

@@ -10,8 +10,7 @@
 
 #include "cases.h"
 #include "program_fixture.h"
-#include "xautomation/desktops/desktops.h"
-#include "xautomation/desktops/user_desktops.h"
+#include "xautomation/desktops/desktop.h"
 
 #include <memory>
 #include <string>
@@ -19,29 +18,11 @@
 
 namespace desktops {
 
-// Where the program runs.
-enum class Environment {
-    Openbox,       // a private Xvfb managed by openbox
-    Xwayland,      // XWayland on a headless weston
-    Softpipe,      // a private Xvfb, the program on Mesa's softpipe driver
-    MutterX11,     // a private Xvfb managed by GNOME's mutter
-    MutterWayland, // XWayland on mutter as a headless Wayland compositor
-    KwinX11,       // a private Xvfb managed by KDE's KWin
-    KwinWayland,   // XWayland on KWin's virtual Wayland backend
-    Xfwm4,         // a private Xvfb managed by Xfce's xfwm4
-    Sway,          // XWayland on a headless sway
-};
-
-// How a user closes the window there.
-enum class Close {
-    ByTheClient,  // WM_DELETE_WINDOW, as a window manager's close button sends it
-    ByTheDesktop, // _NET_CLOSE_WINDOW, as a task bar asks the window manager
-    BySwaymsg,    // sway's kill, since it takes no _NET_CLOSE_WINDOW
-};
-
-struct Desktop : cases::Row {
-    Environment environment;
-    Close close;
+struct OnDesktop : cases::Row {
+    xautomation::Desktop::Kind desktop;
+    // The program's Mesa driver (GALLIUM_DRIVER), where it is not the
+    // default.
+    const char *driver = nullptr;
     // Where the window's outer top-left corner lands (its frame's, where
     // the desktop puts one around it) and the size it is shown at: where the
     // program asks to be, (100, 150) at 640x480, wherever the desktop
@@ -52,19 +33,12 @@ struct Desktop : cases::Row {
     int height = threepoints::kWindowHeight;
 };
 
-class Each : public ::testing::TestWithParam<Desktop> {
+class Each : public ::testing::TestWithParam<OnDesktop> {
   protected:
     void SetUp() override;
 
     // What the desktop said, for a failure's message.
     std::string log() const;
-    // Asks the desktop to close the window, as the row says a user does.
-    void close();
-    // Resizes the window as a user of the desktop would: from the X side,
-    // or through sway, whose tiled windows take no size of their own; waits
-    // until it has the size.
-    void resize(int width, int height);
-
     // Why the program ended by a signal, where the driver's own fault at the
     // close of a display explains it: the report's name and what its small
     // program of its own shows here. Empty where that program is not killed
@@ -76,13 +50,8 @@ class Each : public ::testing::TestWithParam<Desktop> {
     bool endedAsTheDriversFaultAtCloseEndsIt(const xautomation::ExitStatus &status) const;
 
     std::vector<std::string> environment_; // the program's, beyond the display
-    std::unique_ptr<xautomation::XvfbServer> xvfb_;
-    std::unique_ptr<xautomation::WestonWithXwayland> weston_;
-    std::unique_ptr<xautomation::DesktopSession> session_;
-    xautomation::Sway *sway_ = nullptr; // session_, when it is sway
-    std::string display_;
+    std::unique_ptr<xautomation::Desktop> desktop_;
     std::unique_ptr<xautomation::XClient> x_;
-    std::unique_ptr<xautomation::Openbox> openbox_;
     std::unique_ptr<xautomation::ChildProcess> program_;
     xautomation::WindowId window_ = xautomation::kNoWindow;
 };

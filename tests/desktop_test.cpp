@@ -9,21 +9,23 @@
 #include "cases.h"
 #include "desktop_table.h"
 #include "program_fixture.h"
-#include "xautomation/desktops/desktops.h"
+#include "xautomation/desktops/desktop.h"
+#include "xautomation/windows/manager_readiness.h"
 
 namespace {
 
 using desktops::Each;
+using Kind = xautomation::Desktop::Kind;
 
 // The private server, managed by openbox.
 class UnderOpenbox : public ProgramTest {
   protected:
     void SetUp() override
     {
-        openbox_ = std::make_unique<xautomation::Openbox>(server_.displayName(), kBudget);
+        openbox_ = xautomation::startDesktop(Kind::Openbox, kBudget, {server_.displayName()});
     }
 
-    std::unique_ptr<xautomation::Openbox> openbox_;
+    std::unique_ptr<xautomation::Desktop> openbox_;
 };
 
 TEST_F(UnderOpenbox, FrameIsPlacedAt100And150AroundA640By480Window)
@@ -61,7 +63,7 @@ TEST_F(UnderOpenbox, IconicOptionStartsTheWindowIconified)
     x_.followWindowTree();
     program_ = launch({"-iconic"}, server_.displayName());
     // Openbox tells what it made of the window by putting WM_STATE on it.
-    const auto deadline = xautomation::Clock::now() + xautomation::scaled(kBudget);
+    const auto deadline = xautomation::Deadline::after(kBudget);
     std::vector<xautomation::WindowId> windows;
     for (;;) {
         windows = x_.windowsOf(xautomation::processesOf(*program_));
@@ -87,17 +89,16 @@ TEST_F(UnderOpenbox, IconicOptionStartsTheWindowIconified)
 // The table of desktops (desktop_table.h) on the suite's own: openbox,
 // weston's XWayland and softpipe; the desktops role adds the others
 // (desktop_role_test.cpp).
-using desktops::Close;
-using desktops::Desktop;
-using desktops::Environment;
+// Each closes the window through its close button (WM_DELETE_WINDOW); the
+// softpipe row's server has no window manager.
+using desktops::OnDesktop;
 using desktops::Placing;
-const Desktop kOpenbox{{"Openbox"}, Environment::Openbox, Close::ByTheClient};
-const Desktop kSoftpipe{{"Softpipe"}, Environment::Softpipe, Close::ByTheClient};
-INSTANTIATE_TEST_SUITE_P(
-    Desktop, Each,
-    ::testing::Values(kOpenbox, Desktop{{"Xwayland"}, Environment::Xwayland, Close::ByTheClient},
-                      kSoftpipe),
-    cases::RowName());
+const OnDesktop kOpenbox{{"Openbox"}, Kind::Openbox};
+const OnDesktop kSoftpipe{{"Softpipe"}, Kind::None, "softpipe"};
+INSTANTIATE_TEST_SUITE_P(Desktop, Each,
+                         ::testing::Values(kOpenbox, OnDesktop{{"Xwayland"}, Kind::Weston},
+                                           kSoftpipe),
+                         cases::RowName());
 INSTANTIATE_TEST_SUITE_P(Desktop, Placing, ::testing::Values(kOpenbox, kSoftpipe),
                          cases::RowName());
 
@@ -125,7 +126,7 @@ TEST_P(NamesItselfEarly, IsWaitedForUntilItManagesAWindow)
     options.argv = {LATE_MANAGER, GetParam().mode};
     options.environment = {"DISPLAY=" + server.displayName()};
     xautomation::ChildProcess manager(options);
-    const auto deadline = xautomation::Clock::now() + kBudget;
+    const auto deadline = xautomation::Deadline::after(kBudget);
     while (x.windowManagerName() != "Late")
         ASSERT_TRUE(x.waitForNews(deadline, manager.exitNotice())) << "it did not name itself";
     EXPECT_EQ(xautomation::someoneManages(server.displayName()), GetParam().managingWhenNamed);
@@ -139,7 +140,8 @@ TEST_P(NamesItselfEarly, IsWaitedForUntilItManagesAWindow)
 INSTANTIATE_TEST_SUITE_P(
     WindowManager, NamesItselfEarly,
     ::testing::Values(LateManager{{"ManagingOnceAWindowIsMapped"}, "adopts", false},
-                      LateManager{{"LosingTheMapsWhileStarting"}, "loses", true}),
+                      LateManager{{"LosingTheMapsWhileStarting"}, "loses", true},
+                      LateManager{{"LosingTheMapsAndFallingSilent"}, "loses-quietly", true}),
     cases::RowName());
 
 // A fresh machine: openbox builds its font caches as it starts, and names
@@ -148,14 +150,16 @@ TEST(OpenboxWithColdFontCaches, ManagesTheProgramsWindowFromItsFirstMap)
 {
     xautomation::XvfbServer server;
     xautomation::XClient x(server.displayName());
-    xautomation::Openbox openbox(server.displayName(), kBudget,
-                                 xautomation::Openbox::FontCaches::ColdPrivate);
+    xautomation::Desktop::Options cold;
+    cold.display = server.displayName();
+    cold.coldFontCaches = true;
+    const auto openbox = xautomation::startDesktop(Kind::Openbox, kBudget, cold);
     const auto program =
         xautomation::startProgram({THREEPOINTS_BINARY, {}, server.displayName(), {}});
     const auto window = xautomation::waitForProgramWindow(x, *program, kBudget);
     const auto ancestor = x.topLevelAncestor(window);
     ASSERT_TRUE(ancestor && *ancestor != window) << "the window was not put into a frame:\n"
-                                                 << openbox.log();
+                                                 << openbox->log();
 }
 
 } // namespace

@@ -2,8 +2,6 @@
 #include "expected/expected_end.h"
 #include "xautomation/pictures/png_file.h"
 
-#include "xautomation/desktops/desktops.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -70,11 +68,12 @@ void ProgramTest::start(const std::vector<std::string> &arguments)
 
 ::testing::AssertionResult staysStill(xautomation::XClient &x, xautomation::WindowId window)
 {
-    const long paints = x.paints().countPaints(window, kStillSpell);
+    const auto spell = xautomation::Deadline::after(kStillSpell);
+    const long paints = x.paints().countPaints(window, spell);
     if (paints == 0)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "the window was painted " << paints << " time(s) in " << kStillSpell.count()
+           << "the window was painted " << paints << " time(s) in " << spell.allowed().count()
            << " ms in which nothing asked it to";
 }
 

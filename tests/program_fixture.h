@@ -28,8 +28,8 @@ inline constexpr xautomation::milliseconds kBudget(15000);
 ::testing::AssertionResult isPicture(const xautomation::Image &shown, int width, int height);
 
 // Once its picture has settled, a window changes only when something asks it
-// to (an exposure, a resize): counts its paints over a spell in which nothing
-// does.
+// to (an exposure, a resize): counts its paints over a spell (scaled) in
+// which nothing does.
 inline constexpr xautomation::milliseconds kStillSpell(1000);
 ::testing::AssertionResult staysStill(xautomation::XClient &x, xautomation::WindowId window);
 

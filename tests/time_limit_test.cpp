@@ -16,6 +16,10 @@ TEST(TimeLimitInOneProcess, FirstTestSpendsAllOfItsTime)
 {
     xautomation::limitTime(milliseconds(1));
     EXPECT_EQ(xautomation::scaled(milliseconds(1000)).count(), 0);
+    EXPECT_TRUE(xautomation::Deadline::after(milliseconds(1000)).passed());
+    // What ends the processes it started still has its whole time.
+    EXPECT_EQ(xautomation::Deadline::forCleanup(milliseconds(1000)).allowed().count(),
+              static_cast<long>(std::ceil(1000 * xautomation::timeScale())));
 }
 
 TEST(TimeLimitInOneProcess, NextTestHasAllOfItsOwn)

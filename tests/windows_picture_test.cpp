@@ -4,7 +4,7 @@
 #include "expected/expected_picture.h"
 #include "program_fixture.h"
 #include "windows_fixture.h"
-#include "xautomation/desktops/desktops.h"
+#include "xautomation/desktops/desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,10 @@ TEST_P(WindowsPicture, IsExactAndStaysStill)
 {
     const int width = GetParam().width, height = GetParam().height;
     const bool resized = width != threepoints::kWindowWidth || height != threepoints::kWindowHeight;
-    std::unique_ptr<xautomation::Openbox> openbox;
+    std::unique_ptr<xautomation::Desktop> openbox;
     if (resized)
-        openbox = std::make_unique<xautomation::Openbox>(server_.displayName(), kBudget);
+        openbox = xautomation::startDesktop(xautomation::Desktop::Kind::Openbox, kBudget,
+                                            {server_.displayName()});
     start();
     ASSERT_TRUE(showsPicture(x_, window_, threepoints::kWindowWidth, threepoints::kWindowHeight));
     EXPECT_TRUE(staysStill(x_, window_));

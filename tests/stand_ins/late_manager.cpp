@@ -9,6 +9,10 @@
 //                        still starting; then says it is done starting by
 //                        setting _NET_CLIENT_LIST, and manages every window
 //                        mapped from then on
+//   late_manager loses-quietly
+//                        the same, but says nothing once it is done starting:
+//                        nothing changes on the root, and a window's map
+//                        that it lost is asked for again only after a silence
 //
 // Managing here is the least an ICCCM window manager does: it maps what it is
 // asked to, passes on configure requests and gives each window WM_STATE. It
@@ -61,21 +65,25 @@ void adoptMapped(Display *display, Window root)
         XFree(children);
 }
 
+// What it does with the first map it is asked for.
+enum class FirstMap { Managed, LostAndTold, LostQuietly };
+
 // Takes the root's maps, then manages until the end.
-[[noreturn]] void manage(Display *display, Window root, bool loseTheFirstMap)
+[[noreturn]] void manage(Display *display, Window root, FirstMap first)
 {
     XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
     adoptMapped(display, root);
     XSync(display, False);
-    bool starting = loseTheFirstMap;
+    bool starting = first != FirstMap::Managed;
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == MapRequest) {
             if (starting) {
                 starting = false;
-                XChangeProperty(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False),
-                                XA_WINDOW, 32, PropModeReplace, nullptr, 0);
+                if (first == FirstMap::LostAndTold)
+                    XChangeProperty(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False),
+                                    XA_WINDOW, 32, PropModeReplace, nullptr, 0);
                 XFlush(display);
                 continue;
             }
@@ -100,18 +108,19 @@ int main(int argc, char **argv)
 {
     const bool adopts = argc == 2 && std::strcmp(argv[1], "adopts") == 0;
     const bool loses = argc == 2 && std::strcmp(argv[1], "loses") == 0;
-    if (!adopts && !loses)
+    const bool losesQuietly = argc == 2 && std::strcmp(argv[1], "loses-quietly") == 0;
+    if (!adopts && !loses && !losesQuietly)
         return 2;
     Display *display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return 1;
     const Window root = DefaultRootWindow(display);
-    if (loses) {
+    if (loses || losesQuietly) {
         // Takes the maps before it names itself, so that none is mapped
         // past it.
         XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
         nameItself(display, root);
-        manage(display, root, true);
+        manage(display, root, loses ? FirstMap::LostAndTold : FirstMap::LostQuietly);
     }
     XSelectInput(display, root, SubstructureNotifyMask);
     nameItself(display, root);
@@ -121,6 +130,6 @@ int main(int argc, char **argv)
         XNextEvent(display, &event);
         if (event.type == MapNotify && event.xmap.event == root &&
             event.xmap.override_redirect == False)
-            manage(display, root, false);
+            manage(display, root, FirstMap::Managed);
     }
 }

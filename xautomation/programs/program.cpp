@@ -115,7 +115,7 @@ enum class Looked { Steady, KeptChanging, Woken, Gone };
 // what it shows has stayed the same for the quiet spell; `picture` is what it
 // showed then. A window that has shown this many other pictures without such
 // a spell is not going to settle.
-Looked lookUntilSteady(XClient &x, WindowId window, Clock::time_point deadline, int wake,
+Looked lookUntilSteady(XClient &x, WindowId window, const Deadline &deadline, int wake,
                        Image &picture)
 {
     constexpr long kPicturesWithoutPause = 20;
@@ -148,16 +148,16 @@ Looked lookUntilSteady(XClient &x, WindowId window, Clock::time_point deadline, 
             }
             continue;
         }
-        if (now >= deadline || interrupted() != 0)
+        if (now >= deadline.when() || interrupted() != 0)
             return Looked::KeptChanging;
         const auto until =
-            std::min(deadline, paintedSince ? looked + kBetweenLooks : sameSince + kQuietSpell);
+            deadline.atMost(paintedSince ? looked + kBetweenLooks : sameSince + kQuietSpell);
         if (x.waitForNews(until, wake) && readable(wake))
             return Looked::Woken;
     }
 }
 
-Image settledPicture(XClient &x, WindowId window, milliseconds budget, Clock::time_point deadline,
+Image settledPicture(XClient &x, WindowId window, milliseconds budget, const Deadline &deadline,
                      ChildProcess *program, Settle settle, milliseconds quiet = kQuietSpell)
 {
     // A daemon's first process has ended already: its notice would wake the
@@ -179,7 +179,7 @@ Image settledPicture(XClient &x, WindowId window, milliseconds budget, Clock::ti
                                      std::to_string(kQuietSpell.count()) + " ms");
         // Its paints came without a pause; what it shows may not change.
         Image picture;
-        const Looked looked = Clock::now() < deadline && x.paints().paintedWhole(window)
+        const Looked looked = !deadline.passed() && x.paints().paintedWhole(window)
                                   ? lookUntilSteady(x, window, deadline, wake, picture)
                                   : Looked::KeptChanging;
         if (looked == Looked::Steady)
@@ -223,13 +223,12 @@ Image settledPicture(XClient &x, WindowId window, milliseconds budget, Clock::ti
 
 namespace {
 
-// waitForProgramWindow with its budget scaled already.
-WindowId programWindow(XClient &x, ChildProcess &program, milliseconds budget)
+// waitForProgramWindow until the deadline.
+WindowId programWindow(XClient &x, ChildProcess &program, const Deadline &deadline)
 {
     // The tree's news first, then a look at what is there already: a window
     // made in between is seen either way.
     x.followWindowTree();
-    const auto deadline = Clock::now() + budget;
     for (;;) {
         // A program that has ended well may have left a process of its own
         // to show the window (a daemon's fork): it is followed while one runs.
@@ -245,9 +244,9 @@ WindowId programWindow(XClient &x, ChildProcess &program, milliseconds budget)
         // processes is looked for now and then; their windows are news.
         const int exitNotice = ended ? -1 : program.exitNotice();
         const auto until =
-            exitNotice >= 0 ? deadline : std::min(deadline, Clock::now() + milliseconds(50));
-        if (!x.waitForNews(until, exitNotice) && (Clock::now() >= deadline || interrupted() != 0))
-            throw std::runtime_error("no window appeared within " + seconds(budget));
+            exitNotice >= 0 ? deadline : deadline.atMost(Clock::now() + milliseconds(50));
+        if (!x.waitForNews(until, exitNotice) && (deadline.passed() || interrupted() != 0))
+            throw std::runtime_error("no window appeared within " + seconds(deadline.allowed()));
     }
 }
 
@@ -255,7 +254,7 @@ WindowId programWindow(XClient &x, ChildProcess &program, milliseconds budget)
 
 WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds budget)
 {
-    return programWindow(x, program, scaled(budget));
+    return programWindow(x, program, Deadline::after(budget));
 }
 
 Image waitForSettledPicture(XClient &x, WindowId window, milliseconds budget, ChildProcess *program,
@@ -263,8 +262,8 @@ Image waitForSettledPicture(XClient &x, WindowId window, milliseconds budget, Ch
 {
     if (x.paints().watchPaints(window))
         x.paints().askForRepaint(window); // it may have painted before it was watched
-    const auto allowed = scaled(budget);
-    return settledPicture(x, window, allowed, Clock::now() + allowed, program, settle);
+    const auto deadline = Deadline::after(budget);
+    return settledPicture(x, window, deadline.allowed(), deadline, program, settle);
 }
 
 Image waitForPictureAt(XClient &x, WindowId window, Clock::time_point moment, milliseconds budget,
@@ -273,14 +272,14 @@ Image waitForPictureAt(XClient &x, WindowId window, Clock::time_point moment, mi
     if (x.paints().watchPaints(window))
         x.paints().askForRepaint(window);
     // Settled or not: the first whole paint, without a quiet spell.
-    const auto allowed = scaled(budget);
-    Image shown = settledPicture(x, window, allowed, Clock::now() + allowed, program,
+    const auto deadline = Deadline::after(budget);
+    Image shown = settledPicture(x, window, deadline.allowed(), deadline, program,
                                  Settle::WhenPaintsPause, milliseconds(0));
     if (Clock::now() >= moment)
         return shown;
     const int wake = program != nullptr && program->running() ? program->exitNotice() : -1;
     while (Clock::now() < moment) {
-        if (x.waitForNews(moment, wake) && readable(wake))
+        if (x.waitForNews(Deadline::after(budget).atMost(moment), wake) && readable(wake))
             programEnded(*program, "while its window was painted");
         if (interrupted() != 0)
             throw std::runtime_error("interrupted");
@@ -310,13 +309,13 @@ namespace {
 FirstPicture firstPicture(XClient &x, ChildProcess &program, milliseconds budget, Settle settle,
                           milliseconds quiet)
 {
-    const auto allowed = scaled(budget);
-    const auto deadline = Clock::now() + allowed;
-    const WindowId window = programWindow(x, program, allowed);
+    const auto deadline = Deadline::after(budget);
+    const WindowId window = programWindow(x, program, deadline);
     placeAsAWindowManagerWould(x, window);
     x.paints().watchPaints(window);
     x.paints().askForRepaint(window);
-    return {window, settledPicture(x, window, allowed, deadline, &program, settle, quiet)};
+    return {window,
+            settledPicture(x, window, deadline.allowed(), deadline, &program, settle, quiet)};
 }
 
 } // namespace

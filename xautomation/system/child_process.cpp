@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include "file_descriptor.h"
 #include "files.h"
 #include "proc.h"
 
@@ -15,6 +16,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,10 +36,10 @@ std::runtime_error systemError(const std::string &what)
     return std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-int stagedCopy(int fd)
+FileDescriptor stagedCopy(int fd)
 {
-    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, kStagingFd);
-    if (copy < 0)
+    FileDescriptor copy(fcntl(fd, F_DUPFD_CLOEXEC, kStagingFd));
+    if (!copy.valid())
         throw systemError("fcntl(F_DUPFD_CLOEXEC)");
     return copy;
 }
@@ -80,31 +82,22 @@ ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
 
     // Everything the child needs is prepared here: after fork it may only make
     // async-signal-safe calls.
-    std::vector<std::pair<int, int>> moves; // (staged fd, fd in the child)
+    std::vector<std::pair<FileDescriptor, int>> moves; // (staged copy, fd in the child)
     auto stageFile = [&](const std::filesystem::path &path, int flags, int target) {
-        const int fd = open(path.c_str(), flags | O_CLOEXEC, 0600);
-        if (fd < 0)
+        const FileDescriptor file(open(path.c_str(), flags | O_CLOEXEC, 0600));
+        if (!file.valid())
             throw systemError("open " + path.string());
-        moves.emplace_back(stagedCopy(fd), target);
-        close(fd);
+        moves.emplace_back(stagedCopy(file.get()), target);
     };
     stageFile("/dev/null", O_RDONLY, STDIN_FILENO);
     stageFile(captureDir_ / "stdout", O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
     stageFile(captureDir_ / "stderr", O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
     for (const auto &[fd, target] : options.inheritedFds)
         moves.emplace_back(stagedCopy(fd), target);
-    auto closeStaged = [&moves] {
-        for (const auto &move : moves)
-            close(move.first);
-    };
 
     // The child reports a failed exec through this pipe; a successful exec
     // closes it unwritten.
-    int execReport[2];
-    if (pipe2(execReport, O_CLOEXEC) != 0) {
-        closeStaged();
-        throw systemError("pipe2");
-    }
+    Pipe execReport = makePipe();
 
     std::vector<std::string> argv = options.argv;
     const std::string executable =
@@ -126,12 +119,8 @@ ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
 
     startedAt_ = Clock::now();
     pid_ = fork();
-    if (pid_ < 0) {
-        closeStaged();
-        close(execReport[0]);
-        close(execReport[1]);
+    if (pid_ < 0)
         throw systemError("fork");
-    }
     const bool ownGroup = options.ownProcessGroup;
     if (pid_ == 0) {
         if (ownGroup)
@@ -142,10 +131,10 @@ ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
             _exit(127);
 #endif
         for (const auto &[staged, target] : moves)
-            if (dup2(staged, target) < 0)
+            if (dup2(staged.get(), target) < 0)
                 _exit(127);
         for (int fd = 3; fd < kStagingFd; ++fd) {
-            bool keep = fd == execReport[1];
+            bool keep = fd == execReport.writing.get();
             for (const auto &move : moves)
                 keep = keep || move.second == fd;
             if (!keep)
@@ -153,18 +142,18 @@ ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
         }
         execve(executable.c_str(), argvPointers.data(), environmentPointers.data());
         const int error = errno;
-        [[maybe_unused]] ssize_t written = write(execReport[1], &error, sizeof error);
+        [[maybe_unused]] ssize_t written = write(execReport.writing.get(), &error, sizeof error);
         _exit(127);
     }
 
-    closeStaged();
-    close(execReport[1]);
+    moves.clear();
+    execReport.writing.reset();
     int execError = 0;
     ssize_t got = 0;
     do
-        got = read(execReport[0], &execError, sizeof execError);
+        got = read(execReport.reading.get(), &execError, sizeof execError);
     while (got < 0 && errno == EINTR);
-    close(execReport[0]);
+    execReport.reading.reset();
     if (got > 0) {
         waitForExit(milliseconds(1000));
         pid_ = -1;
@@ -172,7 +161,7 @@ ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
         throw std::runtime_error("cannot run " + executable + ": " + std::strerror(execError));
     }
 #if defined(SYS_pidfd_open)
-    exitNotice_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    exitNotice_ = FileDescriptor(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
 #endif
 }
 
@@ -182,8 +171,6 @@ ChildProcess::~ChildProcess()
         stop(SIGKILL);
     if (pid_ > 0)
         endMarkedProcesses();
-    if (exitNotice_ >= 0)
-        close(exitNotice_);
     std::error_code ignored;
     std::filesystem::remove_all(captureDir_, ignored);
 }
@@ -205,26 +192,39 @@ bool ChildProcess::running()
     return false;
 }
 
+bool ChildProcess::endsBy(const Deadline &deadline, bool interruptible)
+{
+    while (running()) {
+        if (deadline.passed() || (interruptible && interrupted() != 0))
+            return false;
+        if (exitNotice_.valid()) {
+            pollfd ended{exitNotice_.get(), POLLIN, 0};
+            poll(&ended, 1, deadline.pollTimeout());
+        } else {
+            // Without a pidfd there is nothing to wait on: it is looked at
+            // now and then.
+            std::this_thread::sleep_for(milliseconds(2));
+        }
+    }
+    return true;
+}
+
 std::optional<ExitStatus> ChildProcess::waitForExit(milliseconds budget)
 {
-    pollUntil([this] { return !running(); }, budget, milliseconds(2));
+    endsBy(Deadline::after(budget), true);
     return status_;
 }
 
 ExitStatus ChildProcess::stop(int signal)
 {
     // Not cut short by an interrupt: this is how a tool cleans up after one.
-    auto reaped = [this](milliseconds budget) {
-        const auto deadline = Clock::now() + budget;
-        while (running() && Clock::now() < deadline)
-            std::this_thread::sleep_for(milliseconds(2));
-        return !running();
-    };
+    constexpr milliseconds kToEndAsAsked(5000);
+    constexpr milliseconds kToEndWhenKilled(60000);
     if (running())
         kill(pid_, signal);
-    if (!reaped(milliseconds(5000))) {
+    if (!endsBy(Deadline::forCleanup(kToEndAsAsked), false)) {
         kill(pid_, SIGKILL);
-        reaped(milliseconds(60000));
+        endsBy(Deadline::forCleanup(kToEndWhenKilled), false);
     }
     return status_.value_or(ExitStatus{});
 }
@@ -267,14 +267,14 @@ void ChildProcess::endMarkedProcesses()
             if (process != pid_)
                 waitpid(process, nullptr, WNOHANG);
     }
-    const auto deadline = Clock::now() + milliseconds(2000);
+    const auto deadline = Deadline::forCleanup(milliseconds(2000));
     for (const pid_t process : ended) {
         if (process == pid_)
             continue;
         // Ours: a blocking wait, quick after SIGKILL. Another's (an orphan
         // that init adopted): gone once init has reaped it.
         if (waitpid(process, nullptr, 0) < 0)
-            while (kill(process, 0) == 0 && Clock::now() < deadline)
+            while (kill(process, 0) == 0 && !deadline.passed())
                 std::this_thread::sleep_for(milliseconds(1));
     }
 }
@@ -299,7 +299,12 @@ std::string ChildProcess::standardOutput() const
 
 std::string ChildProcess::standardError() const
 {
-    return readFile(captureDir_ / "stderr");
+    return readFile(standardErrorFile());
+}
+
+std::filesystem::path ChildProcess::standardErrorFile() const
+{
+    return captureDir_ / "stderr";
 }
 
 } // namespace xautomation

@@ -3,6 +3,7 @@
 
 #include "deadline.h"
 #include "exit_status.h"
+#include "file_descriptor.h"
 
 #include <filesystem>
 #include <optional>
@@ -51,13 +52,15 @@ class ChildProcess {
 
     // A descriptor that becomes readable once the child has ended, for waits
     // that also watch other descriptors; -1 where the kernel has no pidfd.
-    int exitNotice() const { return exitNotice_; }
+    int exitNotice() const { return exitNotice_.get(); }
 
     // Reaps the child if it has ended; true while it runs.
     bool running();
     // Waits until the child ends or the budget runs out.
     std::optional<ExitStatus> waitForExit(milliseconds budget);
-    // Sends `signal` and waits for the end.
+    // Sends `signal` and waits for the end, a few seconds (scaled), then
+    // kills it and waits again; neither wait is cut short by a signal or by
+    // the end of limitTime.
     ExitStatus stop(int signal);
 
     // The processes that carry its mark, the child's own among them while it
@@ -70,11 +73,18 @@ class ChildProcess {
 
     std::string standardOutput() const;
     std::string standardError() const;
+    // The file that its stderr goes to, for following what it says as it
+    // says it (LineReader).
+    std::filesystem::path standardErrorFile() const;
 
   private:
+    // Waits until the child has ended (true) or the deadline passes, or a
+    // signal interrupts the wait where `interruptible` says so.
+    bool endsBy(const Deadline &deadline, bool interruptible);
+
     std::string mark_;
     pid_t pid_ = -1;
-    int exitNotice_ = -1;
+    FileDescriptor exitNotice_;
     Clock::time_point startedAt_;
     std::optional<ExitStatus> status_;
     std::filesystem::path captureDir_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -49,12 +50,18 @@ void limitTime(milliseconds limit)
     timeLimit() = {limit, Clock::now()};
 }
 
+namespace {
+
+milliseconds stretch(milliseconds time)
+{
+    return milliseconds(
+        static_cast<milliseconds::rep>(std::ceil(static_cast<double>(time.count()) * timeScale())));
+}
+
+} // namespace
+
 milliseconds scaled(milliseconds budget)
 {
-    auto stretch = [](milliseconds time) {
-        return milliseconds(static_cast<milliseconds::rep>(
-            std::ceil(static_cast<double>(time.count()) * timeScale())));
-    };
     const Limit &limit = timeLimit();
     if (limit.limit.count() == 0)
         return stretch(budget);
@@ -65,6 +72,27 @@ milliseconds scaled(milliseconds budget)
     const auto left =
         std::chrono::duration_cast<milliseconds>(limit.from + whole - margin - Clock::now());
     return std::max(milliseconds(0), std::min(stretch(budget), left));
+}
+
+Deadline Deadline::forCleanup(milliseconds budget)
+{
+    return Deadline(stretch(budget));
+}
+
+Deadline Deadline::atMost(Clock::time_point moment) const
+{
+    Deadline sooner = *this;
+    sooner.when_ = std::min(when_, moment);
+    return sooner;
+}
+
+int Deadline::pollTimeout() const
+{
+    const auto now = Clock::now();
+    if (now >= when_)
+        return 0;
+    const auto left = std::chrono::ceil<milliseconds>(when_ - now).count();
+    return static_cast<int>(std::min<milliseconds::rep>(left, std::numeric_limits<int>::max()));
 }
 
 } // namespace xautomation

@@ -3,7 +3,6 @@
 #include "xautomation/x/connection.h"
 #include "xautomation/x/xlib.h"
 
-#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -12,7 +11,7 @@ namespace {
 
 // How long a manager that has not taken the probe may stay silent before the
 // probe is mapped again.
-constexpr milliseconds kQuietSpell(250);
+constexpr milliseconds kSilenceBeforeMappingAgain(250);
 
 std::optional<XConnection> connect(const std::string &displayName)
 {
@@ -47,7 +46,7 @@ bool someoneManages(const std::string &displayName)
         [&] { XSelectInput(x->display(), x->root(), SubstructureRedirectMask); });
 }
 
-bool waitUntilManaging(const std::string &displayName, Clock::time_point deadline,
+bool waitUntilManaging(const std::string &displayName, const Deadline &deadline,
                        ChildProcess &manager)
 {
     auto x = connect(displayName);
@@ -80,10 +79,11 @@ bool waitUntilManaging(const std::string &displayName, Clock::time_point deadlin
             rootChanged = quiet = false;
             continue;
         }
-        const auto now = Clock::now();
-        if (now >= deadline || interrupted() != 0 || !manager.running())
+        if (deadline.passed() || interrupted() != 0 || !manager.running())
             break;
-        quiet = !x->waitForNews(std::min(deadline, now + kQuietSpell), manager.exitNotice());
+        quiet = !x->waitForNews(
+            Deadline::earlier(deadline, Deadline::after(kSilenceBeforeMappingAgain)),
+            manager.exitNotice());
     }
     x->withoutErrors([&] { XDestroyWindow(x->display(), probe); });
     return managed;

@@ -21,7 +21,7 @@ namespace xautomation {
 // is mapped again, since a map that came in the gap may have been lost or
 // left unhandled. False when the deadline passes or `manager` ends first, or
 // the display cannot be opened.
-bool waitUntilManaging(const std::string &displayName, Clock::time_point deadline,
+bool waitUntilManaging(const std::string &displayName, const Deadline &deadline,
                        ChildProcess &manager);
 
 // Whether some client manages the screen now: holds the root's substructure

@@ -63,7 +63,7 @@ void PaintWatcher::askForRepaint(WindowId window)
 }
 
 PaintWatcher::Settling PaintWatcher::waitForSettledPaint(WindowId window, milliseconds quiet,
-                                                         Clock::time_point deadline, int alsoWakeOn)
+                                                         const Deadline &deadline, int alsoWakeOn)
 {
     for (;;) {
         x_.handleQueuedEvents();
@@ -79,7 +79,7 @@ PaintWatcher::Settling PaintWatcher::waitForSettledPaint(WindowId window, millis
         const Watch &paint = found->second;
         const auto now = Clock::now();
         if (!paint.shown) {
-            if (now >= deadline)
+            if (deadline.passed())
                 return Settling::Hidden;
             x_.waitForNews(deadline, alsoWakeOn);
             if (alsoWakeOn >= 0) {
@@ -104,12 +104,12 @@ PaintWatcher::Settling PaintWatcher::waitForSettledPaint(WindowId window, millis
         constexpr long kPaintsWithoutPause = 100;
         if (paint.paints - paint.paintsAtMark > kPaintsWithoutPause)
             return Settling::StillPainting;
-        if (now >= deadline)
+        if (deadline.passed())
             return !painted ? Settling::NotPainted
                    : whole  ? Settling::StillPainting
                             : Settling::PaintedInPart;
-        const auto until = whole     ? std::min(deadline, paint.lastPaint + quiet)
-                           : painted ? std::min(deadline, paint.lastChange + quiet)
+        const auto until = whole     ? deadline.atMost(paint.lastPaint + quiet)
+                           : painted ? deadline.atMost(paint.lastChange + quiet)
                                      : deadline;
         if (x_.waitForNews(until, alsoWakeOn) && alsoWakeOn >= 0) {
             pollfd woken{alsoWakeOn, POLLIN, 0};
@@ -166,11 +166,10 @@ std::optional<Clock::time_point> PaintWatcher::lastPaint(WindowId window) const
     return watch->second.lastPaint;
 }
 
-long PaintWatcher::countPaints(WindowId window, milliseconds period)
+long PaintWatcher::countPaints(WindowId window, const Deadline &end)
 {
     x_.handleQueuedEvents();
     const long before = paintsSoFar(window);
-    const auto end = Clock::now() + period;
     while (x_.waitForNews(end)) {
     }
     return paintsSoFar(window) - before;

@@ -58,7 +58,7 @@ class PaintWatcher {
         Hidden,        // unmapped, and not shown again before the deadline
         OffScreen,     // painted and still, but not wholly on the screen
     };
-    Settling waitForSettledPaint(WindowId window, milliseconds quiet, Clock::time_point deadline,
+    Settling waitForSettledPaint(WindowId window, milliseconds quiet, const Deadline &deadline,
                                  int alsoWakeOn = -1);
 
     // Whether the paints of a watched window since it was last asked to
@@ -68,8 +68,8 @@ class PaintWatcher {
     long paintsSoFar(WindowId window) const;
     // When the last paint of a watched window was reported.
     std::optional<Clock::time_point> lastPaint(WindowId window) const;
-    // The paints of a watched window reported over the next `period`.
-    long countPaints(WindowId window, milliseconds period);
+    // The paints of a watched window reported from now until `end`.
+    long countPaints(WindowId window, const Deadline &end);
 
   private:
     struct Watch {

@@ -25,13 +25,12 @@ void WindowActions::resize(WindowId window, int width, int height, milliseconds 
     });
     // Any change counts: a program that keeps its own size answers the
     // request with one back, which may come in the same batch of news.
-    const auto allowed = scaled(budget);
-    const auto deadline = Clock::now() + allowed;
+    const auto deadline = Deadline::after(budget);
     while (!changed)
         if (!x_.waitForNews(deadline))
             throw std::runtime_error("the window was not resized to " + std::to_string(width) +
                                      "x" + std::to_string(height) + " within " +
-                                     std::to_string(allowed.count() / 1000) + " s");
+                                     std::to_string(deadline.allowed().count() / 1000) + " s");
 }
 
 void WindowActions::move(WindowId window, int x, int y)

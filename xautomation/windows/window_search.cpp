@@ -76,7 +76,7 @@ std::optional<WindowId> WindowSearch::findViewableWindow(const std::string &titl
 WindowId WindowSearch::waitForWindow(const std::string &title, milliseconds budget)
 {
     followWindowTree();
-    const auto deadline = Clock::now() + scaled(budget);
+    const auto deadline = Deadline::after(budget);
     for (;;) {
         if (const auto shown = findViewableWindow(title))
             return *shown;

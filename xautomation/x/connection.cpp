@@ -147,17 +147,15 @@ bool XConnection::handleQueuedEvents()
     return any;
 }
 
-bool XConnection::waitForNews(Clock::time_point deadline, int alsoWakeOn)
+bool XConnection::waitForNews(const Deadline &deadline, int alsoWakeOn)
 {
     for (;;) {
         if (handleQueuedEvents())
             return true;
-        const auto now = Clock::now();
-        if (now >= deadline || interrupted() != 0)
+        if (deadline.passed() || interrupted() != 0)
             return false;
         pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {alsoWakeOn, POLLIN, 0}};
-        const auto left = std::chrono::duration_cast<milliseconds>(deadline - now).count() + 1;
-        const int ready = poll(fds, alsoWakeOn >= 0 ? 2 : 1, static_cast<int>(left));
+        const int ready = poll(fds, alsoWakeOn >= 0 ? 2 : 1, deadline.pollTimeout());
         if (ready > 0 && alsoWakeOn >= 0 && fds[1].revents != 0) {
             handleQueuedEvents();
             return true;

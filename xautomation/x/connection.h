@@ -100,7 +100,7 @@ class XConnection {
     // until `deadline`, or until `alsoWakeOn` (a descriptor, -1 for none) is
     // readable, or a signal interrupts the wait. True when news came or
     // `alsoWakeOn` woke it.
-    bool waitForNews(Clock::time_point deadline, int alsoWakeOn = -1);
+    bool waitForNews(const Deadline &deadline, int alsoWakeOn = -1);
 
   private:
     _XDisplay *display_ = nullptr;
