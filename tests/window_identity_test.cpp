@@ -61,12 +61,11 @@ TEST_F(WindowIdentity, IsThereWhenAWindowManagerIsAskedToMapTheWindow)
     });
 
     program_ = launch({}, server_.displayName());
-    const auto budget = xautomation::scaled(kBudget);
-    const auto deadline = xautomation::Clock::now() + budget;
+    const auto deadline = xautomation::Deadline::after(kBudget);
     while (!mapRequest && x_.waitForNews(deadline)) {
     }
     ASSERT_TRUE(mapRequest) << "the program's window was not asked to be mapped within "
-                            << budget.count() << " ms";
+                            << deadline.allowed().count() << " ms";
     ASSERT_GE(*mapRequest, watchedFrom)
         << "the program asked to map its window before the test could watch it";
 
