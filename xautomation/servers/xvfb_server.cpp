@@ -59,4 +59,10 @@ std::string XvfbServer::log() const
     return process_->standardOutput() + process_->standardError();
 }
 
+XvfbServer &sharedXvfbServer()
+{
+    static XvfbServer server;
+    return server;
+}
+
 } // namespace xautomation

@@ -40,6 +40,11 @@ class XvfbServer {
     std::string displayName_;
 };
 
+// One server for the whole process, started the first time it is asked for
+// and stopped at exit: for a test program whose tests each need a display,
+// but not one of their own.
+XvfbServer &sharedXvfbServer();
+
 } // namespace xautomation
 
 #endif

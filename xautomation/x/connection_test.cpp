@@ -20,18 +20,11 @@ namespace {
 
 using xautomation::XConnection;
 
-// One server for all the tests of the program, started by the first.
-xautomation::XvfbServer &server()
-{
-    static xautomation::XvfbServer server;
-    return server;
-}
-
 class PropertyReader : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        x_ = std::make_unique<XConnection>(server().displayName());
+        x_ = std::make_unique<XConnection>(xautomation::sharedXvfbServer().displayName());
         window_ = XCreateSimpleWindow(x_->display(), x_->root(), 0, 0, 10, 10, 0, 0, 0);
     }
 

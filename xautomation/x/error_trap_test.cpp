@@ -31,19 +31,12 @@ int recordOutside(Display *display, XErrorEvent * /*event*/)
     return 0;
 }
 
-// One server for all the tests of the program, started by the first.
-xautomation::XvfbServer &server()
-{
-    static xautomation::XvfbServer server;
-    return server;
-}
-
 class ErrorTrapTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        one_ = XOpenDisplay(server().displayName().c_str());
-        other_ = XOpenDisplay(server().displayName().c_str());
+        one_ = XOpenDisplay(xautomation::sharedXvfbServer().displayName().c_str());
+        other_ = XOpenDisplay(xautomation::sharedXvfbServer().displayName().c_str());
         ASSERT_NE(one_, nullptr);
         ASSERT_NE(other_, nullptr);
         errorsOutside().clear();
@@ -145,7 +138,7 @@ TEST_F(ErrorTrapTest, HandsAnotherDisplaysErrorsOnToTheHandlerItReplaced)
 
 TEST_F(ErrorTrapTest, ConnectionsRequestsWithoutErrorsSayWhetherOneWasRefused)
 {
-    xautomation::XConnection x(server().displayName());
+    xautomation::XConnection x(xautomation::sharedXvfbServer().displayName());
     EXPECT_TRUE(x.withoutErrors([&] { XMapWindow(x.display(), x.root()); }));
     EXPECT_FALSE(x.withoutErrors([&] { refusedRequest(x.display()); }));
     EXPECT_FALSE(x.withoutErrors([&] {
@@ -167,7 +160,7 @@ TEST_F(ErrorTrapDeathTest, LeavesXlibsOwnHandlerToEndTheProcessAtAnErrorOutsideI
     XSetErrorHandler(nullptr);
     EXPECT_EXIT(
         {
-            Display *display = XOpenDisplay(server().displayName().c_str());
+            Display *display = XOpenDisplay(xautomation::sharedXvfbServer().displayName().c_str());
             {
                 ErrorTrap trap(display);
                 refusedRequest(display);
