@@ -5,11 +5,13 @@
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
 #include "src/x11/display_name.h"
+#include "tools/snapshot_status.h"
 #include "xautomation/pictures/difference.h"
 #include "xautomation/pictures/png_file.h"
 #include "xautomation/programs/program.h"
-#include "xautomation/windows/x_client.h"
 #include "xautomation/servers/xvfb_server.h"
+#include "xautomation/system/command_search.h"
+#include "xautomation/windows/x_client.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +31,8 @@ namespace {
 
 constexpr int kLargestSide = 4096;
 constexpr int kLongestTimeout = 3600;
+constexpr long kLeastMemory = 256; // MiB, for --memory: Mesa needs near 200
+constexpr long kMostMemory = 1L << 20;
 
 struct Request {
     std::filesystem::path program = THREEPOINTS_BINARY;
@@ -41,6 +45,8 @@ struct Request {
     bool expect = false;
     std::filesystem::path reference; // --expect=REF.png; empty for threepoints' own picture
     bool help = false;
+    std::optional<xautomation::Sandbox> sandbox; // --sandbox
+    std::optional<unsigned long long> memory;    // --memory, in bytes
 };
 
 using command_line::UsageError;
@@ -77,7 +83,24 @@ const char *const kHelp =
     "                     after OUT.png\n"
     "  --expect=REF.png   the same, against the picture in REF.png, which is\n"
     "                     never written over\n"
-    "  -h, --help         print this and exit\n";
+    "  --sandbox          run the program in a sandbox (bubblewrap's bwrap), for\n"
+    "                     a program you do not trust, as below\n"
+    "  --memory MIB       with --sandbox, the most memory the\n"
+    "                     program may use (its heap and private mappings), from\n"
+    "                     256 (default: 1024, 1 GiB)\n"
+    "  -h, --help         print this and exit\n"
+    "\n"
+    "With --sandbox, the program sees the file system read-only, and none of your\n"
+    "home, /home, /root, /tmp, /var/tmp or /run/user; its HOME and TMPDIR are an\n"
+    "empty folder of its own (256 MiB at most), gone once it ends. Its own folder\n"
+    "and the working directory stay readable, unless that is your home or above\n"
+    "it. It has no network but a loopback of its own, sees and signals no process\n"
+    "but its own, reaches no X server but the tool's private one, has no\n"
+    "capabilities even as root, may use at most --memory of memory, and runs at a\n"
+    "lower CPU priority (nice 10). Its environment is as without the option, but\n"
+    "for HOME and TMPDIR. It does not keep out what the rest of the file system\n"
+    "shows to be read, the CPU time it takes until --timeout, or an attack on the\n"
+    "kernel itself: it is not a defence against kernel exploits.\n";
 
 // Seconds with at most three decimals, from 0 to kLongestTimeout.
 std::optional<xautomation::milliseconds> parseMoment(const std::string &text)
@@ -124,7 +147,7 @@ bool expectApart(int argc, char **argv)
         const std::string word = argv[i];
         if (word == "--")
             return false;
-        if (word == "--program" || word == "--timeout" || word == "--at") {
+        if (word == "--program" || word == "--timeout" || word == "--at" || word == "--memory") {
             ++i; // its value
             continue;
         }
@@ -154,6 +177,13 @@ Request parseArguments(int argc, char **argv)
                                   std::to_string(kLongestTimeout) + ", like 2 or 0.5, not '" +
                                   value + "'");
          }},
+        {"sandbox", Takes::kNothing, [&](const char *) { request.sandbox.emplace(); }},
+        {"memory", Takes::kValue,
+         [&](const char *value) {
+             request.memory = static_cast<unsigned long long>(command_line::wholeNumber(
+                                  "--memory", value, kLeastMemory, kMostMemory, "MiB"))
+                              << 20;
+         }},
         {"expect", Takes::kOptionalValue,
          [&](const char *value) {
              request.expect = true;
@@ -171,6 +201,10 @@ Request parseArguments(int argc, char **argv)
     if (apart)
         throw UsageError("--expect takes its reference after '=' (--expect=REF.png); to compare "
                          "with threepoints' own picture, put --expect after OUT.png");
+    if (request.memory && !request.sandbox)
+        throw UsageError("--memory bounds a sandboxed program: give --sandbox too");
+    if (request.sandbox && request.memory)
+        request.sandbox->memoryBytes = *request.memory;
     request.programArguments = arguments.afterSeparator;
     const auto &positional = arguments.operands;
     if (positional.empty())
@@ -296,7 +330,16 @@ void compare(const xautomation::Image &shown, const xautomation::Image &expected
         " where they differ");
 }
 
-int snapshot(const Request &request)
+// What a sandboxed program that failed was refused, said after the failure:
+// its own message may not say why.
+std::string sandboxNote(const xautomation::Sandbox &sandbox)
+{
+    return " (it runs without network and with a read-only file system, and may use at most " +
+           xautomation::describeBytes(sandbox.memoryBytes) + " of memory: see --help)";
+}
+
+// `note` is what the failure's message ends with.
+int snapshot(const Request &request, std::string &note)
 {
     checkWritable(request.output);
     std::error_code error;
@@ -322,6 +365,7 @@ int snapshot(const Request &request)
         {}};
     launch.ownProcessGroup = true;  // ended by the tool, also on Ctrl-C
     launch.usersEnvironment = true; // as from the user's shell, but for the display
+    launch.sandbox = request.sandbox;
     // Ended when it goes, with every process it started (its destructor).
     const auto program = xautomation::startProgram(launch);
     xautomation::XClient x(server.displayName());
@@ -348,6 +392,9 @@ int snapshot(const Request &request)
                                  "; --at SECONDS takes it at a moment of your choosing");
     } catch (const std::exception &) {
         checkInterrupted(); // an interrupt ends the wait as if nothing came
+        if (request.sandbox && !program->running() &&
+            !program->waitForExit(xautomation::milliseconds(0))->exitedWith(0))
+            note = sandboxNote(*request.sandbox);
         throw;
     }
     checkInterrupted();
@@ -378,6 +425,7 @@ int snapshot(const Request &request)
 
 int run(int argc, char **argv)
 {
+    std::string note;
     try {
         const Request request = parseArguments(argc, argv);
         if (request.help) {
@@ -385,12 +433,18 @@ int run(int argc, char **argv)
             return 0;
         }
         checkReferenceKept(request);
-        return snapshot(request);
+        if (request.sandbox && xautomation::findOnPath("bwrap").empty()) {
+            std::cerr << "snapshot: --sandbox needs bwrap, which is not on PATH: install the "
+                         "Debian package "
+                      << xautomation::kBubblewrapPackage << " (scripts/setup does)\n";
+            return snapshot_status::kMisuse;
+        }
+        return snapshot(request, note);
     } catch (const UsageError &error) {
         return command_line::misuse("snapshot", error, kUsage);
     } catch (const std::exception &error) {
         const int signal = xautomation::interrupted();
-        std::cerr << "snapshot: " << (signal != 0 ? "interrupted" : error.what()) << "\n";
+        std::cerr << "snapshot: " << (signal != 0 ? "interrupted" : error.what() + note) << "\n";
         return signal != 0 ? 128 + signal : 1;
     }
 }
