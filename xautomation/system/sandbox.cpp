@@ -64,13 +64,11 @@ std::vector<std::string> sandboxedCommand(const Sandbox &sandbox, const SandboxP
     auto add = [&argv](std::initializer_list<std::string> words) {
         argv.insert(argv.end(), words.begin(), words.end());
     };
-    // A folder inside another hidden one is hidden with it.
-    std::vector<fs::path> hidden;
-    for (const auto &folder : places.hidden)
-        if (std::none_of(places.hidden.begin(), places.hidden.end(), [&](const fs::path &other) {
-                return other != folder && within(folder, other);
-            }))
-            hidden.push_back(folder);
+    // Outer folders first, so that an inner one (a home in /home) is an
+    // empty folder too, not missing.
+    std::vector<fs::path> hidden = places.hidden;
+    std::sort(hidden.begin(), hidden.end());
+    hidden.erase(std::unique(hidden.begin(), hidden.end()), hidden.end());
     for (const auto &folder : hidden)
         add({"--tmpfs", folder.string()});
     add({"--size", std::to_string(kSandboxScratchBytes), "--perms", "0700", "--tmpfs",
@@ -79,7 +77,7 @@ std::vector<std::string> sandboxedCommand(const Sandbox &sandbox, const SandboxP
     // that is the home, or above it, stays hidden.
     for (const auto &folder : places.readable) {
         const bool showsHidden =
-            std::any_of(places.hidden.begin(), places.hidden.end(),
+            std::any_of(hidden.begin(), hidden.end(),
                         [&](const fs::path &secret) { return within(secret, folder); });
         const bool isHidden = std::any_of(hidden.begin(), hidden.end(),
                                           [&](const fs::path &top) { return within(folder, top); });
