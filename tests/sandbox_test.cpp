@@ -54,8 +54,7 @@ std::string whyNoSandbox()
 {
     const auto bubblewrap = xautomation::findOnPath("bwrap");
     if (bubblewrap.empty())
-        return "bwrap is not installed (Debian package bubblewrap; scripts/setup --tests installs "
-               "it)";
+        return "bwrap is not installed (Debian package bubblewrap; scripts/setup installs it)";
     const auto tried =
         xautomation::runToEnd(withPath({bubblewrap.string(), "--ro-bind", "/", "/", "--unshare-net",
                                         "--unshare-pid", "--die-with-parent", "true"}),
@@ -151,6 +150,53 @@ TEST(SandboxCommand, NamesTheSocketOfALocalDisplayOnly)
     EXPECT_EQ(xautomation::xDisplaySocket("host:0"), std::nullopt);
     EXPECT_EQ(xautomation::xDisplaySocket(":x"), std::nullopt);
 }
+
+// The tool's option, misused or without bwrap: refused in one line, status
+// 2, before anything runs.
+struct Refused : cases::Row {
+    std::vector<std::string> arguments; // the tool's, but for OUT.png
+    bool withoutBwrap;                  // PATH an empty folder alone
+    std::string error;                  // the first line of stderr
+};
+
+class SandboxOptionRefused : public ::testing::TestWithParam<Refused> {
+  protected:
+    void TearDown() override { fs::remove_all(directory_); }
+    fs::path directory_ = xautomation::makeTemporaryDirectory("sandbox-test");
+};
+
+TEST_P(SandboxOptionRefused, SaysWhyInOneLine)
+{
+    const auto output = directory_ / "shot.png";
+    std::vector<std::string> argv = {SNAPSHOT_TOOL, output.string()};
+    argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    auto options = withPath(argv);
+    if (GetParam().withoutBwrap)
+        options.environment = {"PATH=" + directory_.string()};
+    const auto result = xautomation::runToEnd(options, kBudget);
+    EXPECT_EQ(result.status.code, 2) << result.status.describe();
+    EXPECT_EQ(result.error.substr(0, result.error.find('\n') + 1), GetParam().error);
+    EXPECT_EQ(result.output, "");
+    EXPECT_FALSE(fs::exists(output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, SandboxOptionRefused,
+    ::testing::Values(Refused{{"WithoutBwrap"},
+                              {"--sandbox"},
+                              true,
+                              "snapshot: --sandbox needs bwrap, which is not on PATH: install the "
+                              "Debian package bubblewrap (scripts/setup does)\n"},
+                      Refused{
+                          {"MemoryWithoutTheSandbox"},
+                          {"--memory", "512"},
+                          false,
+                          "snapshot: --memory bounds a sandboxed program: give --sandbox too\n"},
+                      Refused{{"TooLittleMemory"},
+                              {"--sandbox", "--memory", "100"},
+                              false,
+                              "snapshot: --memory takes MiB from 256 to 1048576, not '100'\n"}),
+    cases::RowName());
 
 // A shell's command run in the sandbox: what it finds of the user's files.
 // "{home}" is a home of the test's, hidden as the user's is.
