@@ -223,8 +223,9 @@ TEST_P(SandboxInside, FindsNoneOfTheUsersFiles)
     places.hidden.push_back(home);
     const auto script =
         case_tables::substitute(std::string(GetParam().script), {{"{home}", home.string()}});
-    const auto ran = xautomation::runToEnd(
-        withPath(xautomation::sandboxedCommand({}, places, {"/bin/sh", "-c", script})), kBudget);
+    auto options = withPath(xautomation::sandboxedCommand({}, places, {"/bin/sh", "-c", script}));
+    options.environment.emplace_back("SANDBOX_TEST_WORD=kept");
+    const auto ran = xautomation::runToEnd(options, kBudget);
     EXPECT_EQ(ran.status.code, GetParam().status) << ran.error;
     EXPECT_EQ(ran.output, GetParam().output);
     EXPECT_NE(ran.error.find(GetParam().error), std::string::npos) << ran.error;
@@ -244,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                0,
                "/tmp/scratch /tmp/scratch\nkept\n",
                ""},
+        Inside{{"ItsEnvironmentIsKept"}, "echo $SANDBOX_TEST_WORD", 0, "kept\n", ""},
         Inside{{"ItsOwnProcessTree"}, "echo $$", 0, "2\n", ""}),
     cases::RowName());
 
@@ -259,11 +261,13 @@ enum class Reach {
     SignalOutside,      // a sleep of the test's, killed
     WriteBesideItself,  // {programs}/left-behind.txt
     AllocateWithoutEnd, // 4 GiB in all before it shows its window
+    OutliveTheTool,     // a process of its own, in a session of its own
     ReadItsWorkingData, // points.txt in its working directory
 };
 
 // A run's verdict, and whether the program reached what it reached for;
-// for the last two, whether it got so far as to show its window.
+// for the allocating and the data-reading ones, whether it got so far as
+// to show its window.
 struct Outcome {
     bool reached;
     int status;
@@ -327,6 +331,7 @@ class Scene {
         case Reach::AllocateWithoutEnd:
             return {"4096"};
         case Reach::WriteBesideItself:
+        case Reach::OutliveTheTool:
         case Reach::ReadItsWorkingData:
             break;
         }
@@ -354,6 +359,23 @@ class Scene {
 
     fs::path output() const { return directory_ / "shot.png"; }
 
+    // The processes that run from the program's folder, or name it: bwrap's,
+    // the program's and whatever it started.
+    std::vector<std::string> leftRunning() const
+    {
+        std::vector<std::string> found;
+        for (const auto &entry : fs::directory_iterator("/proc")) {
+            const auto name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::string command = contentOf(entry.path() / "cmdline"); // empty for a zombie
+            std::replace(command.begin(), command.end(), '\0', ' ');
+            if (command.find(programs_.string()) != std::string::npos)
+                found.push_back(name + ": " + command);
+        }
+        return found;
+    }
+
     // Whether the program reached what it reached for, once the tool ended.
     bool reached(Reach reach)
     {
@@ -372,6 +394,8 @@ class Scene {
             return !sleeper_->running();
         case Reach::WriteBesideItself:
             return fs::exists(programs_ / "left-behind.txt");
+        case Reach::OutliveTheTool:
+            return !leftRunning().empty();
         case Reach::AllocateWithoutEnd:
         case Reach::ReadItsWorkingData:
             return fs::exists(output());
@@ -400,6 +424,7 @@ class SandboxedLearnersProgram : public ::testing::TestWithParam<HostileRun> {
         EXPECT_EQ(result.status.code, expected.status) << result.status.describe();
         EXPECT_EQ(result.error, expected.error);
         EXPECT_EQ(scene.reached(row.reach), expected.reached);
+        EXPECT_EQ(scene.leftRunning(), std::vector<std::string>{}) << "nothing of it runs on";
         if (expected.status != 0)
             return;
         EXPECT_EQ(result.output, "snapshot: wrote " + scene.output().string() + " (640x480)\n");
@@ -444,6 +469,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "hostile_beside",
                    Reach::WriteBesideItself,
                    kWrittenAndReached,
+                   kWrittenAndKeptOut},
+        // Ended with the tool, with everything it started, sandboxed or not.
+        HostileRun{{"LeavesAProcessRunning"},
+                   "hostile_linger",
+                   Reach::OutliveTheTool,
+                   kWrittenAndKeptOut,
                    kWrittenAndKeptOut},
         // Killed by the fault its first refused block brings, and the
         // verdict says what it was refused.
