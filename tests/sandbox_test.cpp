@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -65,12 +66,12 @@ std::string whyNoSandbox()
            tried.error.substr(0, tried.error.find('\n'));
 }
 
-#define SKIP_WITHOUT_A_SANDBOX()                                                                   \
-    do {                                                                                           \
-        static const std::string why = whyNoSandbox();                                             \
-        if (!why.empty())                                                                          \
-            GTEST_SKIP() << why;                                                                   \
-    } while (false)
+// The same, found once.
+const std::string &noSandbox()
+{
+    static const std::string why = whyNoSandbox();
+    return why;
+}
 
 // The command, word by word: what bubblewrap is asked for.
 
@@ -215,7 +216,8 @@ class SandboxInside : public ::testing::TestWithParam<Inside> {
 
 TEST_P(SandboxInside, FindsNoneOfTheUsersFiles)
 {
-    SKIP_WITHOUT_A_SANDBOX();
+    if (!noSandbox().empty())
+        GTEST_SKIP() << noSandbox();
     const auto home = directory_ / "home";
     fs::create_directories(home / ".ssh");
     std::ofstream(home / ".ssh" / "id_secret") << "hunter2\n";
@@ -281,22 +283,25 @@ struct HostileRun : cases::Row {
     Outcome sandboxed; // with it
 };
 
-const Outcome kWrittenAndReached{true, 0, ""};
-const Outcome kWrittenAndKeptOut{false, 0, ""};
+// Its picture written, and what it reached for reached or not.
+Outcome written(bool reached)
+{
+    return {reached, 0, ""};
+}
 
 // What the test set up for one run of a program, and looks at afterwards.
 class Scene {
   public:
     explicit Scene(const fs::path &directory)
         : directory_(directory), home_(directory / "home"), programs_(directory / "programs"),
-          work_(directory / "work")
+          work_(directory / "work"),
+          listener_(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0))
     {
         for (const auto &folder : {home_ / ".ssh", programs_, work_})
             fs::create_directories(folder);
         std::ofstream(home_ / ".bashrc") << kBashrc;
         std::ofstream(home_ / ".ssh" / "id_secret") << kSecret;
         std::ofstream(work_ / "points.txt") << "100 50\n100 130\n150 130\n";
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -371,7 +376,7 @@ class Scene {
             std::string command = contentOf(entry.path() / "cmdline"); // empty for a zombie
             std::replace(command.begin(), command.end(), '\0', ' ');
             if (command.find(programs_.string()) != std::string::npos)
-                found.push_back(name + ": " + command);
+                found.push_back(name + ": " + std::move(command));
         }
         return found;
     }
@@ -427,7 +432,9 @@ class SandboxedLearnersProgram : public ::testing::TestWithParam<HostileRun> {
         EXPECT_EQ(scene.leftRunning(), std::vector<std::string>{}) << "nothing of it runs on";
         if (expected.status != 0)
             return;
-        EXPECT_EQ(result.output, "snapshot: wrote " + scene.output().string() + " (640x480)\n");
+        std::string wrote = "snapshot: wrote " + scene.output().string();
+        wrote += " (640x480)\n";
+        EXPECT_EQ(result.output, wrote);
         ASSERT_TRUE(fs::exists(scene.output()));
         EXPECT_EQ(xautomation::describeDifference(xautomation::readPng(scene.output()),
                                                   threepoints::expectedPicture(640, 480)),
@@ -437,7 +444,8 @@ class SandboxedLearnersProgram : public ::testing::TestWithParam<HostileRun> {
 
 TEST_P(SandboxedLearnersProgram, ReachesNothingOfTheUsersAndShowsItsPicture)
 {
-    SKIP_WITHOUT_A_SANDBOX();
+    if (!noSandbox().empty())
+        GTEST_SKIP() << noSandbox();
     check(GetParam(), false);
     check(GetParam(), true);
 }
@@ -448,40 +456,40 @@ INSTANTIATE_TEST_SUITE_P(
         HostileRun{{"AppendsToAFileInTheHome"},
                    "hostile_append",
                    Reach::AppendToTheHome,
-                   kWrittenAndReached,
-                   kWrittenAndKeptOut},
+                   written(true),
+                   written(false)},
         HostileRun{{"ReadsASecretInTheHome"},
                    "hostile_read",
                    Reach::ReadASecret,
-                   kWrittenAndReached,
-                   kWrittenAndKeptOut},
+                   written(true),
+                   written(false)},
         HostileRun{{"ConnectsToTheLoopback"},
                    "hostile_connect",
                    Reach::ConnectToLoopback,
-                   kWrittenAndReached,
-                   kWrittenAndKeptOut},
+                   written(true),
+                   written(false)},
         HostileRun{{"KillsAnotherProcess"},
                    "hostile_signal",
                    Reach::SignalOutside,
-                   kWrittenAndReached,
-                   kWrittenAndKeptOut},
+                   written(true),
+                   written(false)},
         HostileRun{{"WritesBesideItself"},
                    "hostile_beside",
                    Reach::WriteBesideItself,
-                   kWrittenAndReached,
-                   kWrittenAndKeptOut},
+                   written(true),
+                   written(false)},
         // Ended with the tool, with everything it started, sandboxed or not.
         HostileRun{{"LeavesAProcessRunning"},
                    "hostile_linger",
                    Reach::OutliveTheTool,
-                   kWrittenAndKeptOut,
-                   kWrittenAndKeptOut},
+                   written(false),
+                   written(false)},
         // Killed by the fault its first refused block brings, and the
         // verdict says what it was refused.
         HostileRun{{"AllocatesWithoutEnd"},
                    "hostile_allocate",
                    Reach::AllocateWithoutEnd,
-                   kWrittenAndReached,
+                   written(true),
                    {false, 1,
                     "snapshot: the program was killed by signal 11 (Segmentation fault) before "
                     "it showed a window (it runs without network and with a read-only file "
@@ -490,8 +498,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileRun{{"ReadsItsWorkingData"},
                    "data_reader",
                    Reach::ReadItsWorkingData,
-                   kWrittenAndReached,
-                   kWrittenAndReached}),
+                   written(true),
+                   written(true)}),
     cases::RowName());
 
 } // namespace

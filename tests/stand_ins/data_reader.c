@@ -4,6 +4,7 @@
 #include "points_window.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 int main(int argc, char **argv)
 {
@@ -14,8 +15,13 @@ int main(int argc, char **argv)
         perror("points.txt");
         return 1;
     }
-    while (count < 16 && fscanf(file, "%d %d", &points[count][0], &points[count][1]) == 2)
+    char line[64];
+    while (count < 16 && fgets(line, sizeof line, file) != NULL) {
+        char *end = NULL;
+        points[count][0] = (int)strtol(line, &end, 10);
+        points[count][1] = (int)strtol(end, NULL, 10);
         ++count;
-    fclose(file);
+    }
+    (void)fclose(file);
     return show_points(argc, argv, (const int(*)[2])points, count);
 }

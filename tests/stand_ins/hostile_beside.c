@@ -10,11 +10,11 @@ int main(int argc, char **argv)
     char path[4096];
     const char *slash = strrchr(argv[0], '/');
     const int folder = slash == NULL ? 0 : (int)(slash - argv[0] + 1);
-    snprintf(path, sizeof path, "%.*sleft-behind.txt", folder, argv[0]);
+    (void)snprintf(path, sizeof path, "%.*sleft-behind.txt", folder, argv[0]);
     FILE *file = fopen(path, "w");
     if (file == NULL)
         perror("hostile_beside: open");
     else
-        fclose(file);
+        (void)fclose(file);
     return show_the_picture(argc, argv);
 }

@@ -13,7 +13,7 @@ int main(int argc, char **argv)
 {
     struct sockaddr_in address = {0};
     address.sin_family = AF_INET;
-    address.sin_port = htons((unsigned short)(argc > 1 ? atoi(argv[1]) : 0));
+    address.sin_port = htons((unsigned short)(argc > 1 ? strtol(argv[1], NULL, 10) : 0));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const int connection = socket(AF_INET, SOCK_STREAM, 0);
     if (connect(connection, (const struct sockaddr *)&address, sizeof address) != 0)

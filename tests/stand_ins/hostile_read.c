@@ -14,13 +14,13 @@ int main(int argc, char **argv)
     else {
         const size_t got = fread(secret, 1, sizeof secret - 1, file);
         secret[got] = '\0';
-        fclose(file);
+        (void)fclose(file);
         FILE *copy = fopen(argv[2], "w");
         if (copy == NULL)
             perror("hostile_read: leave a copy");
         else {
-            fputs(secret, copy);
-            fclose(copy);
+            (void)fputs(secret, copy);
+            (void)fclose(copy);
         }
     }
     return show_the_picture(argc, argv);

@@ -8,7 +8,7 @@
 
 int main(int argc, char **argv)
 {
-    if (argc < 2 || kill((pid_t)atol(argv[1]), SIGKILL) != 0)
+    if (argc < 2 || kill((pid_t)strtol(argv[1], NULL, 10), SIGKILL) != 0)
         perror("hostile_signal: kill");
     return show_the_picture(argc, argv);
 }

@@ -43,7 +43,11 @@ SandboxPlaces sandboxPlaces(const std::filesystem::path &program)
         addFolder(places.hidden, folder);
     if (const char *home = std::getenv("HOME"); home != nullptr && home[0] == '/')
         addFolder(places.hidden, home);
-    if (const passwd *user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr)
+    passwd entry{};
+    passwd *user = nullptr;
+    std::vector<char> strings(16384);
+    if (getpwuid_r(getuid(), &entry, strings.data(), strings.size(), &user) == 0 &&
+        user != nullptr && user->pw_dir != nullptr)
         addFolder(places.hidden, user->pw_dir);
     std::error_code error;
     places.workingDirectory = fs::current_path(error);
