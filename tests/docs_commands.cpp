@@ -104,7 +104,8 @@ const std::vector<DocCommand> &docCommands()
         // A class of one, whose program is another than the task asks for.
         run("README.md",
             "for p in class/*; do [ -x \"$p\" ] || continue; scripts/snapshot \"$p.png\" --program "
-            "\"$p\" --expect; case $? in 0) echo \"$p: done\";; 1) echo \"$p: differs\";; 2|7) "
+            "\"$p\" --expect --sandbox; case $? in 0) echo \"$p: done\";; 1) echo \"$p: "
+            "differs\";; 2|7) "
             "break;; *) echo \"$p: failed\";; esac; done")
             .in(Copy::Changed)
             .after("mkdir class && cp ~/other-glut-program class/ada")

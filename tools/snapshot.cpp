@@ -10,6 +10,7 @@
 #include "xautomation/pictures/png_file.h"
 #include "xautomation/programs/program.h"
 #include "xautomation/servers/xvfb_server.h"
+#include "xautomation/system/command_search.h"
 #include "xautomation/windows/x_client.h"
 
 #include <algorithm>
@@ -31,6 +32,8 @@ namespace {
 
 constexpr int kLargestSide = 4096;
 constexpr int kLongestTimeout = 3600;
+constexpr long kLeastMemory = 256; // MiB, for --memory: Mesa needs near 200
+constexpr long kMostMemory = 1L << 20;
 
 struct Request {
     std::filesystem::path program = THREEPOINTS_BINARY;
@@ -43,6 +46,8 @@ struct Request {
     bool expect = false;
     std::filesystem::path reference; // --expect=REF.png; empty for threepoints' own picture
     bool help = false;
+    std::optional<xautomation::Sandbox> sandbox; // --sandbox
+    std::optional<unsigned long long> memory;    // --memory, in bytes
 };
 
 using command_line::UsageError;
@@ -85,7 +90,26 @@ const char *const kHelp =
     "                     it after OUT.png\n"
     "  --expect=REF.png   the same, for the size and picture of REF.png, which is\n"
     "                     read before the program starts and never written over\n"
+    "  --sandbox          run the program in a sandbox (bubblewrap's bwrap), for\n"
+    "                     a program you do not trust, as below\n"
+    "  --memory MIB       with --sandbox, the most memory the program may use\n"
+    "                     (its heap and private mappings), from 256 (default:\n"
+    "                     1024, 1 GiB)\n"
     "  -h, --help         print this and exit\n"
+    "\n"
+    "With --sandbox, the program sees the file system read-only, and none of your\n"
+    "home, /home, /root, /tmp, /var/tmp or /run/user; its HOME and TMPDIR are an\n"
+    "empty folder of its own (256 MiB at most), gone once it ends. Its own folder\n"
+    "and the working directory stay readable, unless one of them is one of those\n"
+    "folders or above one (your home, say). It has no network but a loopback of\n"
+    "its own, sees and signals no process but its own, reaches no X server but\n"
+    "the tool's private one, has no capabilities even as root, may use at most\n"
+    "--memory MiB of memory, and runs at a lower CPU priority (nice 10); when it\n"
+    "fails, the tool's message recalls these bounds. Its environment is as\n"
+    "without the option, but for HOME and TMPDIR. It does not keep out what the\n"
+    "rest of the file system lets anyone read, the CPU time it takes until\n"
+    "--timeout, the number of processes it starts, or an attack on the kernel\n"
+    "itself: it is not a defence against kernel exploits.\n"
     "\n"
     "Exit status:\n"
     "  0    written; with --expect, it matches in every way judged\n"
@@ -152,6 +176,13 @@ Request parseArguments(int argc, char **argv)
                                   std::to_string(kLongestTimeout) + ", like 2 or 0.5, not '" +
                                   value + "'");
          }},
+        {"sandbox", Takes::kNothing, [&](const char *) { request.sandbox.emplace(); }},
+        {"memory", Takes::kValue,
+         [&](const char *value) {
+             request.memory = static_cast<unsigned long long>(command_line::wholeNumber(
+                                  "--memory", value, kLeastMemory, kMostMemory, "MiB"))
+                              << 20;
+         }},
         {"expect", Takes::kOptionalValue,
          [&](const char *value) {
              request.expect = true;
@@ -170,6 +201,10 @@ Request parseArguments(int argc, char **argv)
     if (!arguments.optionalValueApart.empty())
         throw UsageError("--expect takes its reference after '=' (--expect=REF.png); to judge "
                          "against threepoints' own window, put --expect after OUT.png");
+    if (request.memory && !request.sandbox)
+        throw UsageError("--memory bounds a sandboxed program: give --sandbox too");
+    if (request.sandbox && request.memory)
+        request.sandbox->memoryBytes = *request.memory;
     request.programArguments = arguments.afterSeparator;
     const auto &positional = arguments.operands;
     if (positional.empty())
@@ -384,7 +419,17 @@ std::unique_ptr<xautomation::XvfbServer> startServer(const xautomation::XvfbServ
     }
 }
 
-int snapshot(const Request &request, const std::optional<xautomation::Image> &reference)
+// What a sandboxed program that failed was refused, said after the failure:
+// its own message may not say why.
+std::string sandboxNote(const xautomation::Sandbox &sandbox)
+{
+    return " (it runs without network and with a read-only file system, and may use at most " +
+           xautomation::describeBytes(sandbox.memoryBytes) + " of memory: see --help)";
+}
+
+// `note` is what the failure's message ends with.
+int snapshot(const Request &request, const std::optional<xautomation::Image> &reference,
+             std::string &note)
 {
     checkWritable(request.output);
     std::error_code error;
@@ -407,6 +452,7 @@ int snapshot(const Request &request, const std::optional<xautomation::Image> &re
         {}};
     launch.ownProcessGroup = true;  // ended by the tool, also on Ctrl-C
     launch.usersEnvironment = true; // as from the user's shell, but for the display
+    launch.sandbox = request.sandbox;
     // Ended when it goes, with every process it started (its destructor).
     const auto program = xautomation::startProgram(launch);
     xautomation::XClient x(server->displayName());
@@ -433,6 +479,9 @@ int snapshot(const Request &request, const std::optional<xautomation::Image> &re
                                  "; --at SECONDS takes it at a moment of your choosing");
     } catch (const std::exception &) {
         checkInterrupted(); // an interrupt ends the wait as if nothing came
+        if (request.sandbox && !program->running() &&
+            !program->waitForExit(xautomation::milliseconds(0))->exitedWith(0))
+            note = sandboxNote(*request.sandbox);
         throw;
     }
     checkInterrupted();
@@ -457,6 +506,7 @@ int snapshot(const Request &request, const std::optional<xautomation::Image> &re
 
 int run(int argc, char **argv)
 {
+    std::string note;
     try {
         const Request request = parseArguments(argc, argv);
         if (request.help) {
@@ -464,8 +514,14 @@ int run(int argc, char **argv)
             return 0;
         }
         checkReferenceKept(request);
+        if (request.sandbox && xautomation::findOnPath("bwrap").empty()) {
+            std::cerr << "snapshot: --sandbox needs bwrap, which is not on PATH: install the "
+                         "Debian package "
+                      << xautomation::kBubblewrapPackage << " (scripts/setup does)\n";
+            return snapshot_status::kMisuse;
+        }
         const auto reference = readReference(request);
-        return snapshot(request, reference);
+        return snapshot(request, reference, note);
     } catch (const UsageError &error) {
         command_line::misuse("snapshot", error, kUsage);
         return snapshot_status::kMisuse;
@@ -475,7 +531,7 @@ int run(int argc, char **argv)
         return signal != 0 ? 128 + signal : snapshot_status::kTrouble;
     } catch (const std::exception &error) {
         const int signal = xautomation::interrupted();
-        std::cerr << "snapshot: " << (signal != 0 ? "interrupted" : error.what()) << "\n";
+        std::cerr << "snapshot: " << (signal != 0 ? "interrupted" : error.what() + note) << "\n";
         return signal != 0 ? 128 + signal : 1;
     }
 }

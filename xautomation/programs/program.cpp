@@ -73,6 +73,17 @@ std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch)
     for (const auto &entry : launch.extraEnvironment)
         setEntry(options.environment, entry);
     options.ownProcessGroup = launch.ownProcessGroup;
+    if (launch.sandbox) {
+        Sandbox sandbox = *launch.sandbox;
+        if (launch.display && !sandbox.socket)
+            sandbox.socket = xDisplaySocket(*launch.display);
+        const auto places = sandboxPlaces(launch.binary);
+        std::vector<std::string> command{places.program.string()};
+        command.insert(command.end(), launch.arguments.begin(), launch.arguments.end());
+        options.argv = sandboxedCommand(sandbox, places, command);
+        options.executable = places.bubblewrap;
+        options.handsOnSignals = true;
+    }
     return std::make_unique<ChildProcess>(options);
 }
 

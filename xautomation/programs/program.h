@@ -2,6 +2,7 @@
 #define THREEPOINTS_XAUTOMATION_PROGRAM_H
 
 #include "xautomation/system/child_process.h"
+#include "xautomation/system/sandbox.h"
 #include "xautomation/windows/x_client.h"
 
 #include <filesystem>
@@ -23,6 +24,11 @@ struct ProgramLaunch {
     // With this process's own environment (the user's, for a tool), but for
     // what names a display (namesADisplay), rather than a clean one.
     bool usersEnvironment = false;
+    // Run in a sandbox of its own (see Sandbox), which reaches only the X
+    // server of `display`; argv[0] is then the binary's path, whatever
+    // `name` says. Its processes keep their mark, and its windows are found
+    // by the pids that the X server sees, which are this side's.
+    std::optional<Sandbox> sandbox{};
 };
 
 // Whether an environment variable tells a program which display server to

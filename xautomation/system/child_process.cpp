@@ -74,7 +74,8 @@ Completed runToEnd(const ChildProcess::Options &options, milliseconds budget)
     return {*status, process.standardOutput(), process.standardError()};
 }
 
-ChildProcess::ChildProcess(const Options &options) : mark_(freshMark())
+ChildProcess::ChildProcess(const Options &options)
+    : mark_(freshMark()), handsOnSignals_(options.handsOnSignals)
 {
     if (options.argv.empty())
         throw std::invalid_argument("ChildProcess: no executable");
@@ -184,7 +185,10 @@ bool ChildProcess::running()
     if (reaped != pid_)
         return reaped == 0 || (reaped < 0 && errno == EINTR);
     ExitStatus status;
-    if (WIFEXITED(raw))
+    if (WIFEXITED(raw) && handsOnSignals_ && WEXITSTATUS(raw) > 128 &&
+        WEXITSTATUS(raw) - 128 < NSIG)
+        status.signal = WEXITSTATUS(raw) - 128;
+    else if (WIFEXITED(raw))
         status.code = WEXITSTATUS(raw);
     else if (WIFSIGNALED(raw))
         status.signal = WTERMSIG(raw);

@@ -36,6 +36,10 @@ class ChildProcess {
         // In a process group of its own, so that a signal to the starter's
         // group (Ctrl-C at a terminal, timeout's) does not reach it.
         bool ownProcessGroup = false;
+        // It runs another program and exits with 128 plus the number of the
+        // signal that killed it, as bwrap does: such a status is read back
+        // as that signal.
+        bool handsOnSignals = false;
     };
 
     // Throws std::runtime_error when the executable cannot be started.
@@ -87,6 +91,7 @@ class ChildProcess {
     FileDescriptor exitNotice_;
     Clock::time_point startedAt_;
     std::optional<ExitStatus> status_;
+    bool handsOnSignals_ = false;
     std::filesystem::path captureDir_;
 };
 
