@@ -5,11 +5,12 @@
 #include "expected/expected_picture.h"
 #include "expected/expected_window.h"
 #include "src/x11/display_name.h"
+#include "tools/snapshot_status.h"
 #include "xautomation/pictures/difference.h"
 #include "xautomation/pictures/png_file.h"
 #include "xautomation/programs/program.h"
-#include "xautomation/windows/x_client.h"
 #include "xautomation/servers/xvfb_server.h"
+#include "xautomation/windows/x_client.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,6 +46,29 @@ struct Request {
 
 using command_line::UsageError;
 
+// What went wrong with the program, or with the tool's own part, told with
+// the status that names it.
+struct Failure : std::runtime_error {
+    Failure(const std::string &what, int status) : std::runtime_error(what), status(status) {}
+    int status;
+};
+
+int statusOf(xautomation::ProgramFailed::Reason reason)
+{
+    using Reason = xautomation::ProgramFailed::Reason;
+    switch (reason) {
+    case Reason::Ended:
+        return snapshot_status::kProgramEnded;
+    case Reason::Killed:
+        return snapshot_status::kProgramKilled;
+    case Reason::NotPainted:
+        return snapshot_status::kNeverPainted;
+    case Reason::NoWindow:
+        break;
+    }
+    return snapshot_status::kNoWindow;
+}
+
 // What a misuse shows after saying what is wrong.
 const char *const kUsage =
     "usage:\n"
@@ -58,13 +82,17 @@ const char *const kHelp =
     "\n"
     "usage: threepoints-snapshot [OPTIONS] OUT.png [WIDTHxHEIGHT] [-- GLUT options...]\n"
     "\n"
-    "Any GLUT program will do, whatever its title and its picture, with the\n"
-    "environment it is given but for the display. A window that leaves its place\n"
-    "to the window manager is placed at the top-left corner, as one would. Its\n"
-    "painting has settled once its picture stays the same for 250 ms, however\n"
-    "often it paints; a picture that never does is refused, unless --at names\n"
-    "the moment to take it. With a size, the window is resized to it first.\n"
-    "Every process it starts ends with it, also on failure and on Ctrl-C.\n"
+    "Any GLUT program will do, whatever its title and its picture. It runs with\n"
+    "the tool's environment (but for what names a display), standard input\n"
+    "(unless that is a terminal) and working directory, on a server of its own\n"
+    "rather than the user's display. A window that leaves its place to the window\n"
+    "manager is placed at the top-left corner, as one would. Its painting has\n"
+    "settled once its picture stays the same for 250 ms, however often it paints;\n"
+    "a picture that never does is refused, unless --at names the moment to take\n"
+    "it. With a size, the window is resized to it first. Whenever the program\n"
+    "fails once its window is shown (it ends, crashes, never paints it or never\n"
+    "settles), OUT.png holds what the window last showed. Every process it\n"
+    "starts ends with it, also on failure and on Ctrl-C.\n"
     "\n"
     "  --program PATH     the program to run (default: threepoints)\n"
     "  --timeout SECONDS  how long to wait for each of the window, its settled\n"
@@ -311,48 +339,76 @@ int snapshot(const Request &request)
     xautomation::XvfbServer::Options screen; // room for the window where it opens
     screen.width = std::max(screen.width, threepoints::kWindowX + width);
     screen.height = std::max(screen.height, threepoints::kWindowY + height);
-    xautomation::XvfbServer server(screen);
+    std::optional<xautomation::XvfbServer> server;
+    std::optional<xautomation::XClient> x;
+    try {
+        server.emplace(screen);
+        x.emplace(server->displayName());
+        // Before the program starts, so that whatever its window shows is
+        // kept, also once it has ended or crashed.
+        x->followWindowTree();
+        x->paints().keepPictures();
+    } catch (const std::exception &error) {
+        checkInterrupted();
+        throw Failure(error.what(), snapshot_status::kTrouble);
+    }
     checkInterrupted();
 
     // On the tool's own server, whatever display GLUT's options name.
     xautomation::ProgramLaunch launch{
         request.program,
         threepoints::x11::withoutDisplayOptions(request.programArguments),
-        server.displayName(),
+        server->displayName(),
         {}};
-    launch.ownProcessGroup = true;  // ended by the tool, also on Ctrl-C
-    launch.usersEnvironment = true; // as from the user's shell, but for the display
+    launch.ownProcessGroup = true;    // ended by the tool, also on Ctrl-C
+    launch.usersEnvironment = true;   // as from the user's shell, but for the display
+    launch.usersStandardInput = true; // points read from a file or a pipe, say
     // Ended when it goes, with every process it started (its destructor).
     const auto program = xautomation::startProgram(launch);
-    xautomation::XClient x(server.displayName());
     xautomation::FirstPicture first;
     xautomation::Image shown;
     try {
         // As a person looking at the window would judge it.
         constexpr auto kSettle = xautomation::Settle::WhenPictureStays;
-        first = request.at ? xautomation::waitForFirstPaint(x, *program, request.budget)
-                           : xautomation::waitForFirstPicture(x, *program, request.budget, kSettle);
+        first = request.at
+                    ? xautomation::waitForFirstPaint(*x, *program, request.budget)
+                    : xautomation::waitForFirstPicture(*x, *program, request.budget, kSettle);
         shown = first.picture;
         checkInterrupted();
         if (request.size)
-            x.resize(first.window, width, height, request.budget);
+            x->resize(first.window, width, height, request.budget);
         if (request.at)
-            shown = xautomation::waitForPictureAt(
-                x, first.window, program->startedAt() + *request.at, request.budget, program.get());
+            shown =
+                xautomation::waitForPictureAt(*x, first.window, program->startedAt() + *request.at,
+                                              request.budget, program.get());
         else if (request.size)
-            shown = xautomation::waitForSettledPicture(x, first.window, request.budget,
+            shown = xautomation::waitForSettledPicture(*x, first.window, request.budget,
                                                        program.get(), kSettle);
-    } catch (const xautomation::PictureKeptChanging &changing) {
-        checkInterrupted();
-        throw std::runtime_error(std::string(changing.what()) +
-                                 "; --at SECONDS takes it at a moment of your choosing");
+    } catch (const xautomation::ProgramFailed &failed) {
+        checkInterrupted(); // an interrupt ends the wait as if nothing came
+        std::string message = failed.what();
+        if (dynamic_cast<const xautomation::PictureKeptChanging *>(&failed) != nullptr)
+            message += "; --at SECONDS takes it at a moment of your choosing";
+        // What the learner saw is the best account of what went wrong.
+        if (failed.window != xautomation::kNoWindow)
+            if (const auto last = xautomation::lastPicture(*x, failed.window)) {
+                savePicture(*last, request.output);
+                message += "; " + request.output.string() + " holds what the window last showed";
+            }
+        throw Failure(message, statusOf(failed.reason));
     } catch (const std::exception &) {
         checkInterrupted(); // an interrupt ends the wait as if nothing came
         throw;
     }
+    // A window of its own besides the one taken is left out of the picture.
+    const auto others = xautomation::otherWindowsOf(*x, *program, first.window);
+    for (const auto other : others)
+        std::cerr << "snapshot: the program showed another window too, titled \""
+                  << x->title(other).value_or("") << "\", which is not in the picture: it is of "
+                  << "its first, titled \"" << x->title(first.window).value_or("") << "\"\n";
     checkInterrupted();
     savePicture(shown, request.output);
-    x.requestClose(first.window);
+    x->requestClose(first.window);
     program->waitForExit(xautomation::milliseconds(2000));
     // Either side kept is a size of its own.
     if (request.size && (shown.width() != width || shown.height() != height))
@@ -388,6 +444,10 @@ int run(int argc, char **argv)
         return snapshot(request);
     } catch (const UsageError &error) {
         return command_line::misuse("snapshot", error, kUsage);
+    } catch (const Failure &failure) {
+        const int signal = xautomation::interrupted();
+        std::cerr << "snapshot: " << (signal != 0 ? "interrupted" : failure.what()) << "\n";
+        return signal != 0 ? 128 + signal : failure.status;
     } catch (const std::exception &error) {
         const int signal = xautomation::interrupted();
         std::cerr << "snapshot: " << (signal != 0 ? "interrupted" : error.what()) << "\n";

@@ -21,6 +21,12 @@
 // off the screen: once it has been still for the quiet spell, it is told
 // apart at once rather than waited for.
 //
+// A window's pixels go with it when its program ends, as they do when it is
+// hidden. Asked to keep them, the watcher has the server draw every top-level
+// window into a pixmap of its own (X Composite, redirected automatically, so
+// the screen shows them as before) and holds on to that pixmap, which outlives
+// the window: what a program's window last showed can be read after a crash.
+//
 // Everything here waits on the X connection's events, never on a clock of
 // its own: the deadline bounds only the wait for the next event.
 
@@ -28,6 +34,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace xautomation {
 
@@ -60,6 +67,24 @@ class PaintWatcher {
     };
     Settling waitForSettledPaint(WindowId window, milliseconds quiet, Clock::time_point deadline,
                                  int alsoWakeOn = -1);
+
+    // From now on, every top-level window made on the server keeps its pixels
+    // in a pixmap that this connection holds on to, also once the window is
+    // gone, and every one that is shown is noted. Throws std::runtime_error
+    // when the server has no Composite extension. Needs the window tree
+    // followed (WindowSearch::followWindowTree).
+    void keepPictures();
+    // The top-level windows shown (mapped) since keepPictures, in the order
+    // they first were, gone or not.
+    const std::vector<WindowId> &shownWindows() const { return shown_; }
+    // Where a window's pixels are kept, and its size then, as long as it was
+    // shown since keepPictures; also once it is gone.
+    struct KeptPixels {
+        unsigned long pixmap = 0;
+        int width = 0;
+        int height = 0;
+    };
+    std::optional<KeptPixels> keptPixels(WindowId window) const;
 
     // Whether the paints of a watched window since it was last asked to
     // paint have covered all of it.
@@ -100,6 +125,10 @@ class PaintWatcher {
 
     void handle(const _XEvent &event);
     void uncovered();
+    // An exposure of the whole window, as askForRepaint sends, without a mark.
+    void sendExposure(WindowId window);
+    // Holds on to the pixmap that the window is drawn into now.
+    void keepPixmapOf(WindowId window, int width, int height);
     // Whether all of the window is on the screen, as the server says now.
     bool whollyOnScreen(WindowId window);
 
@@ -107,6 +136,10 @@ class PaintWatcher {
     XConnection::Listening listening_;
     int damageEventBase_ = -1; // the Damage extension's first event code; -1 when there is none
     std::map<WindowId, Watch> watched_;
+    bool keeping_ = false;
+    std::map<WindowId, KeptPixels> kept_;
+    std::map<WindowId, std::pair<int, int>> sizes_; // of the top-level windows
+    std::vector<WindowId> shown_;
 };
 
 } // namespace xautomation
