@@ -3,8 +3,11 @@
  *
  *   learner_windows second       a second window, titled "second", in blue
  *   learner_windows full-screen  its window made full screen (glutFullScreen)
- *   learner_windows later        its window blue until 2 s after it starts,
+ *   learner_windows later        its window blue until 3 s after it starts,
  *                                then the picture
+ *
+ * Its size and place are asked for before glutInit, so that GLUT's
+ * -geometry option wins over them.
  */
 #include <GL/glut.h>
 
@@ -48,18 +51,19 @@ static void turnToThePicture(int value)
 
 int main(int argc, char **argv)
 {
+    /* Before glutInit, so that a -geometry option wins over them. */
+    glutInitWindowSize(640, 480);
+    glutInitWindowPosition(100, 150);
     glutInit(&argc, argv);
     const char *how = argc > 1 ? argv[1] : "";
     glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
-    glutInitWindowSize(640, 480);
-    glutInitWindowPosition(100, 150);
     glutCreateWindow("points");
     glutDisplayFunc(display);
     if (strcmp(how, "full-screen") == 0)
         glutFullScreen();
     if (strcmp(how, "later") == 0) {
         blue = 1;
-        glutTimerFunc(2000, turnToThePicture, 0);
+        glutTimerFunc(3000, turnToThePicture, 0);
     }
     if (strcmp(how, "second") == 0) {
         glutInitWindowSize(200, 100);
