@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -288,6 +289,13 @@ TEST_F(SnapshotTool, HelpListsEveryOption)
     for (const char *option : {"--program PATH", "--timeout SECONDS", "--at SECONDS", "--expect ",
                                "--expect=REF.png", "-h, --help", "OUT.png [WIDTHxHEIGHT]"})
         EXPECT_NE(result.output.find(option), std::string::npos) << option << "\n" << result.output;
+    // What the program is given of the tool's, and what not.
+    EXPECT_NE(result.output.find("It runs with\n"
+                                 "the tool's environment (but for what names a display), standard "
+                                 "input\n"
+                                 "(unless that is a terminal) and working directory"),
+              std::string::npos)
+        << result.output;
 }
 
 TEST_F(SnapshotTool, PictureThatNeverAppearsEndsWithinTheTimeLimit)
@@ -885,15 +893,18 @@ TEST_P(SnapshotOfALearnersMistake, IsToldWithWhatItsWindowShowed)
         ASSERT_GE(input, 0);
         options.inheritedFds.emplace_back(input, STDIN_FILENO);
     }
+    const auto began = xautomation::Clock::now();
     const auto result = xautomation::runToEnd(options, kToolBudget);
+    const double ran = std::chrono::duration<double>(xautomation::Clock::now() - began).count();
     if (input >= 0)
         close(input);
     EXPECT_EQ(result.status.code, row.status) << result.status.describe() << ": " << result.error;
     EXPECT_EQ(result.output, cases::substitute(row.output, placeholders));
     std::vector<double> times;
     EXPECT_EQ(withTimesNamed(result.error, &times), cases::substitute(row.error, placeholders));
+    // A time it names has passed while it ran.
     for (const double time : times)
-        EXPECT_GE(time, 2.0) << "a time shorter than the wait it names";
+        EXPECT_TRUE(time > 0.0 && time <= ran + 0.05) << time << " s, in a run of " << ran << " s";
     if (row.kept == Kept::Nothing) {
         EXPECT_FALSE(std::filesystem::exists(output));
         return;

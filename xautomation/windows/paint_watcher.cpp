@@ -56,7 +56,7 @@ void PaintWatcher::askForRepaint(WindowId window)
 void PaintWatcher::sendExposure(WindowId window)
 {
     if (const auto watch = watched_.find(window); watch != watched_.end())
-        watch->second.askAgain = false;
+        watch->second.askAgain = watch->second.shownAgain = false;
     const auto place = x_.geometry(window);
     if (!place)
         return;
@@ -117,9 +117,14 @@ PaintWatcher::Settling PaintWatcher::waitForSettledPaint(WindowId window, millis
             return Settling::NotPainted; // gone, or never watched
         if (found->second.askAgain) {
             // What it showed before it was hidden, resized or uncovered is
-            // not its picture now: the mark went where the news of it came,
-            // and a paint of its own since then counts.
-            sendExposure(window);
+            // not its picture now. Shown again, it may repaint on its own
+            // before the exposure reaches it (and take that for the same
+            // one): the mark stays where the news of it came. Resized, a
+            // paint at the old size may still be on its way: marked anew.
+            if (found->second.shownAgain)
+                sendExposure(window);
+            else
+                askForRepaint(window);
             continue;
         }
         const Watch &paint = found->second;
@@ -264,6 +269,7 @@ void PaintWatcher::handle(const XEvent &event)
                 paint.lastChange = Clock::now();
                 paint.mark(); // a picture of the new size must come
                 paint.askAgain = true;
+                paint.shownAgain = false;
             }
         }
         break;
@@ -289,6 +295,7 @@ void PaintWatcher::handle(const XEvent &event)
             watch->second.shown = true;
             watch->second.mark();
             watch->second.askAgain = true;
+            watch->second.shownAgain = true;
         }
         break;
     case DestroyNotify:
@@ -307,6 +314,7 @@ void PaintWatcher::uncovered()
     for (auto &[window, watch] : watched_) {
         watch.mark();
         watch.askAgain = true;
+        watch.shownAgain = false;
     }
 }
 

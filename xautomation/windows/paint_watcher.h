@@ -16,10 +16,11 @@
 // times without a pause never settles; one that is resized must paint anew at
 // its new size, so the change of size marks and asks again; so does the end
 // of another window, which may have covered it; one that is hidden
-// (unmapped) is asked again once it is shown. A window that is not wholly on
-// the screen can never be painted whole, since the server keeps no pixels
-// off the screen: once it has been still for the quiet spell, it is told
-// apart at once rather than waited for.
+// (unmapped) is asked again once it is shown, and what it paints from the
+// moment it is shown counts, since it may repaint on its own before the ask
+// reaches it. A window that is not wholly on the screen can never be read
+// whole, since the screen holds only its part: once it has been still for
+// the quiet spell, it is told apart at once rather than waited for.
 //
 // A window's pixels go with it when its program ends, as they do when it is
 // hidden. Asked to keep them, the watcher has the server draw every top-level
@@ -105,6 +106,8 @@ class PaintWatcher {
         bool shown = true;            // mapped, as far as the news goes
         // Shown again, resized or uncovered since it was last asked to paint.
         bool askAgain = false;
+        // Shown again since then, and neither resized nor uncovered.
+        bool shownAgain = false;
         int width = 0;
         int height = 0;
         // What the paints since the mark have covered, as a bounding box.
