@@ -1043,6 +1043,30 @@ INSTANTIATE_TEST_SUITE_P(
                         200}),
     cases::RowName());
 
+// A terminal is not handed on: the program, in a process group of its own,
+// would be stopped as it read one. It reads nothing instead.
+TEST_F(SnapshotTool, ProgramDoesNotReadTheTerminal)
+{
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const int side = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(side, 0);
+    // Points typed there would be read, if the program were given it.
+    const std::string typed = "100 50\n100 130\n150 130\n";
+    ASSERT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    auto options =
+        toolOptions({"--program", LEARNER_READS_POINTS, (directory_ / "shot.png").string()});
+    options.inheritedFds.emplace_back(side, STDIN_FILENO);
+    const auto result = xautomation::runToEnd(options, kToolBudget);
+    close(side);
+    close(terminal);
+    EXPECT_EQ(result.status.code, kProgramEnded) << result.status.describe();
+    EXPECT_EQ(result.error, "snapshot: the program exited with status 2 before it showed a "
+                            "window: give three points, x and y each\n");
+}
+
 // The program runs with the environment the tool was given, as it would from
 // the user's shell: a library found through LD_LIBRARY_PATH, HOME, LANG and
 // the user's own variables; only what names a display is replaced, so that
