@@ -339,26 +339,28 @@ int snapshot(const Request &request)
     xautomation::XvfbServer::Options screen; // room for the window where it opens
     screen.width = std::max(screen.width, threepoints::kWindowX + width);
     screen.height = std::max(screen.height, threepoints::kWindowY + height);
-    std::optional<xautomation::XvfbServer> server;
-    std::optional<xautomation::XClient> x;
+    std::optional<xautomation::XvfbServer> ownServer;
+    std::optional<xautomation::XClient> client;
     try {
-        server.emplace(screen);
-        x.emplace(server->displayName());
+        ownServer.emplace(screen);
+        client.emplace(ownServer->displayName());
         // Before the program starts, so that whatever its window shows is
         // kept, also once it has ended or crashed.
-        x->followWindowTree();
-        x->paints().keepPictures();
+        client->followWindowTree();
+        client->paints().keepPictures();
     } catch (const std::exception &error) {
         checkInterrupted();
         throw Failure(error.what(), snapshot_status::kTrouble);
     }
+    xautomation::XvfbServer &server = *ownServer;
+    xautomation::XClient &x = *client;
     checkInterrupted();
 
     // On the tool's own server, whatever display GLUT's options name.
     xautomation::ProgramLaunch launch{
         request.program,
         threepoints::x11::withoutDisplayOptions(request.programArguments),
-        server->displayName(),
+        server.displayName(),
         {}};
     launch.ownProcessGroup = true;    // ended by the tool, also on Ctrl-C
     launch.usersEnvironment = true;   // as from the user's shell, but for the display
@@ -370,19 +372,17 @@ int snapshot(const Request &request)
     try {
         // As a person looking at the window would judge it.
         constexpr auto kSettle = xautomation::Settle::WhenPictureStays;
-        first = request.at
-                    ? xautomation::waitForFirstPaint(*x, *program, request.budget)
-                    : xautomation::waitForFirstPicture(*x, *program, request.budget, kSettle);
+        first = request.at ? xautomation::waitForFirstPaint(x, *program, request.budget)
+                           : xautomation::waitForFirstPicture(x, *program, request.budget, kSettle);
         shown = first.picture;
         checkInterrupted();
         if (request.size)
-            x->resize(first.window, width, height, request.budget);
+            x.resize(first.window, width, height, request.budget);
         if (request.at)
-            shown =
-                xautomation::waitForPictureAt(*x, first.window, program->startedAt() + *request.at,
-                                              request.budget, program.get());
+            shown = xautomation::waitForPictureAt(
+                x, first.window, program->startedAt() + *request.at, request.budget, program.get());
         else if (request.size)
-            shown = xautomation::waitForSettledPicture(*x, first.window, request.budget,
+            shown = xautomation::waitForSettledPicture(x, first.window, request.budget,
                                                        program.get(), kSettle);
     } catch (const xautomation::ProgramFailed &failed) {
         checkInterrupted(); // an interrupt ends the wait as if nothing came
@@ -391,7 +391,7 @@ int snapshot(const Request &request)
             message += "; --at SECONDS takes it at a moment of your choosing";
         // What the learner saw is the best account of what went wrong.
         if (failed.window != xautomation::kNoWindow)
-            if (const auto last = xautomation::lastPicture(*x, failed.window)) {
+            if (const auto last = xautomation::lastPicture(x, failed.window)) {
                 savePicture(*last, request.output);
                 message += "; " + request.output.string() + " holds what the window last showed";
             }
@@ -401,14 +401,14 @@ int snapshot(const Request &request)
         throw;
     }
     // A window of its own besides the one taken is left out of the picture.
-    const auto others = xautomation::otherWindowsOf(*x, *program, first.window);
+    const auto others = xautomation::otherWindowsOf(x, *program, first.window);
     for (const auto other : others)
         std::cerr << "snapshot: the program showed another window too, titled \""
-                  << x->title(other).value_or("") << "\", which is not in the picture: it is of "
-                  << "its first, titled \"" << x->title(first.window).value_or("") << "\"\n";
+                  << x.title(other).value_or("") << "\", which is not in the picture: it is of "
+                  << "its first, titled \"" << x.title(first.window).value_or("") << "\"\n";
     checkInterrupted();
     savePicture(shown, request.output);
-    x->requestClose(first.window);
+    x.requestClose(first.window);
     program->waitForExit(xautomation::milliseconds(2000));
     // Either side kept is a size of its own.
     if (request.size && (shown.width() != width || shown.height() != height))
