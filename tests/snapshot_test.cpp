@@ -974,6 +974,19 @@ INSTANTIATE_TEST_SUITE_P(
                         "(Aborted) before its picture was taken; {out} holds what the window last "
                         "showed\n",
                         Kept::ThePicture},
+        // Busy in its first paint for ever: its window is shown, and stays
+        // black.
+        LearnersMistake{{"HangsInItsFirstPaint"},
+                        LEARNER_ENDS,
+                        {"--timeout", "2", "{out}", "--", "hang"},
+                        nullptr,
+                        kNeverPainted,
+                        "",
+                        "snapshot: the program showed its window, but it was not painted in the "
+                        "{s} s that followed: it stayed black, while the program kept the "
+                        "processor busy, as a loop that never ends does; {out} holds what the "
+                        "window last showed\n",
+                        Kept::Black},
         // scanf before glutInit, run as ./prog < points.txt is.
         LearnersMistake{{"PointsFromStandardInput"},
                         LEARNER_READS_POINTS,

@@ -1,7 +1,11 @@
-/* A learner's program that ends in its first paint, right after glFlush():
+/* A learner's program that never gets past its first paint:
  *
- *   learner_ends exit    with exit(0), as if the picture were done
- *   learner_ends abort   with abort(), as a failed assert() does
+ *   learner_ends exit    ends right after glFlush() with exit(0), as if the
+ *                        picture were done
+ *   learner_ends abort   ends right after glFlush() with abort(), as a failed
+ *                        assert() does
+ *   learner_ends hang    never draws: it loops forever first, as a loop whose
+ *                        condition never changes does
  */
 #include <GL/glut.h>
 
@@ -10,9 +14,12 @@
 
 /* Read by the display callback, which takes no argument. */
 static int aborts = 0; /* NOLINT(cppcoreguidelines-avoid-non-const-global-variables) */
+static int hangs = 0;  /* NOLINT(cppcoreguidelines-avoid-non-const-global-variables) */
 
 static void display(void)
 {
+    for (volatile int i = 0; hangs; ++i) {
+    }
     glClearColor(1.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -35,6 +42,7 @@ int main(int argc, char **argv)
 {
     glutInit(&argc, argv);
     aborts = argc > 1 && strcmp(argv[1], "abort") == 0;
+    hangs = argc > 1 && strcmp(argv[1], "hang") == 0;
     glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
     glutInitWindowSize(640, 480);
     glutCreateWindow("points");

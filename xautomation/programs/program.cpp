@@ -120,9 +120,23 @@ std::string secondsSince(Clock::time_point start)
     throw ProgramFailed(ProgramFailed::Reason::NotPainted, window, what);
 }
 
+// The processor time a program's first process has used so far, in seconds;
+// negative when it cannot be read.
+double processorTime(const ChildProcess *program)
+{
+    if (program == nullptr)
+        return -1.0;
+    const long long ticks = readCounters(program->pid()).cpuTicks;
+    return ticks < 0 ? -1.0
+                     : static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // What a window that was never painted shows, and the likeliest cause: a
-// picture drawn but never flushed to the window, or never swapped onto it.
-std::string whyNotPainted(XClient &x, WindowId window)
+// program kept busy (a loop that never ends) since `asked`, when it used the
+// processor `busySince` seconds before; else a picture drawn but never
+// flushed to the window, or never swapped onto it.
+std::string whyNotPainted(XClient &x, WindowId window, const ChildProcess *program,
+                          Clock::time_point asked, double busySince)
 {
     std::string why;
     if (const auto shown = lastPicture(x, window)) {
@@ -133,6 +147,13 @@ std::string whyNotPainted(XClient &x, WindowId window)
         if (black)
             why += ": it stayed black";
     }
+    const double passed = std::chrono::duration<double>(Clock::now() - asked).count();
+    const double busy = processorTime(program) - busySince;
+    // A quarter of the time at least, on a machine that others keep busy
+    // too; a program that waits for events uses next to none.
+    if (busySince >= 0.0 && passed > 0.0 && busy >= passed / 4)
+        return why + (why.empty() ? ": " : ", ") +
+               "while the program kept the processor busy, as a loop that never ends does";
     if (const auto visual = x.glxVisual(window))
         why += visual->doubleBuffered
                    ? "; a double-buffered window (GLUT_DOUBLE) shows what display() drew only "
@@ -204,6 +225,7 @@ Image settledPicture(XClient &x, WindowId window, Clock::time_point deadline, Ch
     // wait at once.
     const int wake = program != nullptr && program->running() ? program->exitNotice() : -1;
     const auto asked = Clock::now();
+    const double busySince = processorTime(program);
     bool placedOnTheScreen = false;
     for (;;) {
         switch (x.paints().waitForSettledPaint(window, quiet, deadline, wake)) {
@@ -218,7 +240,7 @@ Image settledPicture(XClient &x, WindowId window, Clock::time_point deadline, Ch
             }
             notPainted(window, "the program showed its window, but it was not painted in the " +
                                    secondsSince(asked) + " that followed" +
-                                   whyNotPainted(x, window));
+                                   whyNotPainted(x, window, program, asked, busySince));
         case PaintWatcher::Settling::PaintedInPart:
             notPainted(window, "the program painted its window only in part in the " +
                                    secondsSince(asked) +
