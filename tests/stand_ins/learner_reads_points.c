@@ -26,11 +26,17 @@ static void display(void)
 
 int main(int argc, char **argv)
 {
-    for (int i = 0; i < 3; ++i)
-        if (scanf("%d %d", &points[i][0], &points[i][1]) != 2) {
+    /* As learners read them. */
+    for (int i = 0; i < 3; ++i) {
+        /* clang-format off */
+        /* NOLINTNEXTLINE(cert-err34-c,clang-analyzer-security.insecureAPI.DeprecatedOrUnsafeBufferHandling) */
+        const int read = scanf("%d %d", &points[i][0], &points[i][1]);
+        /* clang-format on */
+        if (read != 2) {
             fprintf(stderr, "give three points, x and y each\n");
             return 2;
         }
+    }
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
     glutInitWindowSize(640, 480);

@@ -4,7 +4,6 @@
 #include "xautomation/system/proc.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -94,10 +93,10 @@ namespace {
 // The time that has passed since `start`, as a message names it.
 std::string secondsSince(Clock::time_point start)
 {
-    const double passed = std::chrono::duration<double>(Clock::now() - start).count();
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", passed);
-    return text;
+    const auto tenths = std::chrono::duration_cast<std::chrono::duration<long long, std::deci>>(
+                            Clock::now() - start)
+                            .count();
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
 }
 
 [[noreturn]] void programEnded(ChildProcess &program, WindowId window)

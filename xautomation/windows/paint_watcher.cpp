@@ -282,7 +282,7 @@ void PaintWatcher::handle(const XEvent &event)
         }
         break;
     case MapNotify:
-        if (keeping_ && event.xmap.event == x_.root() && !event.xmap.override_redirect) {
+        if (keeping_ && event.xmap.event == x_.root() && event.xmap.override_redirect == False) {
             if (std::find(shown_.begin(), shown_.end(), event.xmap.window) == shown_.end())
                 shown_.push_back(event.xmap.window);
             if (const auto size = sizes_.find(event.xmap.window); size != sizes_.end())
