@@ -39,6 +39,23 @@ constexpr int kProgramKilled = 4;
 constexpr int kNeverPainted = 5;
 constexpr int kNoWindow = 6;
 
+// A descriptor closed when it goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
 // A message with each time it names ("2.0 s") as "{s}", and those times: a
 // time is measured, so a row names it by its place.
 std::string withTimesNamed(const std::string &message, std::vector<double> *times = nullptr)
@@ -885,19 +902,17 @@ TEST_P(SnapshotOfALearnersMistake, IsToldWithWhatItsWindowShowed)
     auto arguments = cases::substitute(row.arguments, placeholders);
     arguments.insert(arguments.begin(), {"--program", row.program});
     auto options = toolOptions(arguments);
-    int input = -1;
-    if (row.input != nullptr) {
-        const auto file = directory_ / "input.txt";
+    const auto file = directory_ / "input.txt";
+    if (row.input != nullptr)
         std::ofstream(file) << row.input;
-        input = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(input, 0);
-        options.inheritedFds.emplace_back(input, STDIN_FILENO);
+    const Descriptor input(row.input != nullptr ? open(file.c_str(), O_RDONLY | O_CLOEXEC) : -1);
+    if (row.input != nullptr) {
+        ASSERT_GE(input.get(), 0);
+        options.inheritedFds.emplace_back(input.get(), STDIN_FILENO);
     }
     const auto began = xautomation::Clock::now();
     const auto result = xautomation::runToEnd(options, kToolBudget);
     const double ran = std::chrono::duration<double>(xautomation::Clock::now() - began).count();
-    if (input >= 0)
-        close(input);
     EXPECT_EQ(result.status.code, row.status) << result.status.describe() << ": " << result.error;
     EXPECT_EQ(result.output, cases::substitute(row.output, placeholders));
     std::vector<double> times;
@@ -1060,21 +1075,20 @@ INSTANTIATE_TEST_SUITE_P(
 // would be stopped as it read one. It reads nothing instead.
 TEST_F(SnapshotTool, ProgramDoesNotReadTheTerminal)
 {
-    const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(grantpt(terminal), 0);
-    ASSERT_EQ(unlockpt(terminal), 0);
-    const int side = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(side, 0);
+    const Descriptor terminal(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_GE(terminal.get(), 0);
+    ASSERT_EQ(grantpt(terminal.get()), 0);
+    ASSERT_EQ(unlockpt(terminal.get()), 0);
+    const Descriptor side(open(ptsname(terminal.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_GE(side.get(), 0);
     // Points typed there would be read, if the program were given it.
     const std::string typed = "100 50\n100 130\n150 130\n";
-    ASSERT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    ASSERT_EQ(write(terminal.get(), typed.data(), typed.size()),
+              static_cast<ssize_t>(typed.size()));
     auto options =
         toolOptions({"--program", LEARNER_READS_POINTS, (directory_ / "shot.png").string()});
-    options.inheritedFds.emplace_back(side, STDIN_FILENO);
+    options.inheritedFds.emplace_back(side.get(), STDIN_FILENO);
     const auto result = xautomation::runToEnd(options, kToolBudget);
-    close(side);
-    close(terminal);
     EXPECT_EQ(result.status.code, kProgramEnded) << result.status.describe();
     EXPECT_EQ(result.error, "snapshot: the program exited with status 2 before it showed a "
                             "window: give three points, x and y each\n");

@@ -348,9 +348,9 @@ int snapshot(const Request &request)
         // kept, also once it has ended or crashed.
         client->followWindowTree();
         client->paints().keepPictures();
-    } catch (const std::exception &error) {
+    } catch (const std::exception &trouble) {
         checkInterrupted();
-        throw Failure(error.what(), snapshot_status::kTrouble);
+        throw Failure(trouble.what(), snapshot_status::kTrouble);
     }
     xautomation::XvfbServer &server = *ownServer;
     xautomation::XClient &x = *client;

@@ -355,7 +355,7 @@ std::optional<Image> lastPicture(XClient &x, WindowId window)
     return x.capture(window);
 }
 
-std::vector<WindowId> otherWindowsOf(XClient &x, ChildProcess &program, WindowId window)
+std::vector<WindowId> otherWindowsOf(XClient &x, const ChildProcess &program, WindowId window)
 {
     std::vector<WindowId> others;
     for (const WindowId other : x.windowsOf(processesOf(program))) {

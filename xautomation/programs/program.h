@@ -79,7 +79,7 @@ std::optional<Image> lastPicture(XClient &x, WindowId window);
 
 // The program's viewable top-level windows other than `window`: a second
 // one that it shows, say.
-std::vector<WindowId> otherWindowsOf(XClient &x, ChildProcess &program, WindowId window);
+std::vector<WindowId> otherWindowsOf(XClient &x, const ChildProcess &program, WindowId window);
 
 // Waits for the program's own window: the outermost window that one of its
 // processes made, whatever its title, once it is viewable.
