@@ -490,7 +490,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "hostile_allocate",
                    Reach::AllocateWithoutEnd,
                    written(true),
-                   {false, 1,
+                   {false, 4,
                     "snapshot: the program was killed by signal 11 (Segmentation fault) before "
                     "it showed a window (it runs without network and with a read-only file "
                     "system, and may use at most 256 MiB of memory: see --help)\n"}},

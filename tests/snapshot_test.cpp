@@ -14,13 +14,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -28,6 +33,41 @@
 namespace {
 
 constexpr xautomation::milliseconds kToolBudget(60000);
+
+// The tool's exit statuses, as --help lists them (tools/snapshot_status.h).
+constexpr int kProgramEnded = 3;
+constexpr int kProgramKilled = 4;
+constexpr int kNeverPainted = 5;
+constexpr int kNoWindow = 6;
+
+// A descriptor closed when it goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// A message with each time it names ("2.0 s") as "{s}", and those times: a
+// time is measured, so a row names it by its place.
+std::string withTimesNamed(const std::string &message, std::vector<double> *times = nullptr)
+{
+    static const std::regex kTime("([0-9]+\\.[0-9]) s");
+    if (times != nullptr)
+        for (auto found = std::sregex_iterator(message.begin(), message.end(), kTime);
+             found != std::sregex_iterator(); ++found)
+            times->push_back(std::stod((*found)[1].str()));
+    return std::regex_replace(message, kTime, "{s} s");
+}
 
 // The tool's arguments for a picture at `size` ("" for the first size).
 std::vector<std::string> shotArguments(const std::filesystem::path &output, const char *size)
@@ -280,6 +320,13 @@ TEST_F(SnapshotTool, HelpListsEveryOptionAndStatus)
           "\n  5    its window was never painted", "\n  6    it showed no window",
           "\n  7    the tool could not do its own part", "\n  128+N  interrupted by signal N"})
         EXPECT_NE(result.output.find(status), std::string::npos) << status << "\n" << result.output;
+    // What the program is given of the tool's, and what not.
+    EXPECT_NE(result.output.find("It runs with\n"
+                                 "the tool's environment (but for what names a display), standard "
+                                 "input\n"
+                                 "(unless that is a terminal) and working directory"),
+              std::string::npos)
+        << result.output;
 }
 
 TEST_F(SnapshotTool, PictureThatNeverAppearsEndsWithinTheTimeLimit)
@@ -290,8 +337,13 @@ TEST_F(SnapshotTool, PictureThatNeverAppearsEndsWithinTheTimeLimit)
     EXPECT_EQ(started.size(), 2U) << "the X server and the program";
     const auto status = tool->waitForExit(kToolBudget);
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->code, 1) << status->describe();
-    EXPECT_EQ(tool->standardError(), "snapshot: no window appeared within 2 s\n");
+    EXPECT_EQ(status->code, kNoWindow) << status->describe();
+    // The time it names has passed: at least the 2 s given.
+    std::vector<double> times;
+    EXPECT_EQ(withTimesNamed(tool->standardError(), &times),
+              "snapshot: no window appeared within {s} s\n");
+    ASSERT_EQ(times.size(), 1U);
+    EXPECT_GE(times[0], 2.0);
     EXPECT_FALSE(std::filesystem::exists(output));
     expectAllGone(started);
 }
@@ -299,7 +351,7 @@ TEST_F(SnapshotTool, PictureThatNeverAppearsEndsWithinTheTimeLimit)
 TEST_F(SnapshotTool, ProgramThatEndsEarlyIsReported)
 {
     const auto result = snapshot({"--program", "/bin/false", (directory_ / "x.png").string()});
-    EXPECT_EQ(result.status.code, 1) << result.status.describe();
+    EXPECT_EQ(result.status.code, kProgramEnded) << result.status.describe();
     EXPECT_EQ(result.error,
               "snapshot: the program exited with status 1 before it showed a window\n");
 }
@@ -308,7 +360,7 @@ TEST_F(SnapshotTool, ProgramThatEndsEarlyIsReported)
 TEST_F(SnapshotTool, ArgumentsAfterTheSeparatorGoToTheProgram)
 {
     const auto result = snapshot({(directory_ / "x.png").string(), "--", "-display"});
-    EXPECT_EQ(result.status.code, 1) << result.status.describe();
+    EXPECT_EQ(result.status.code, kProgramEnded) << result.status.describe();
     EXPECT_EQ(result.error.rfind("snapshot: the program exited with status 1 before it showed a "
                                  "window: freeglut (",
                                  0),
@@ -656,22 +708,19 @@ INSTANTIATE_TEST_SUITE_P(
         Misdeed{{"DoubleForkInASessionOfItsOwn"}, "double-fork", {"{out}"}, 0, "", 640, 480},
         Misdeed{{"DaemonsChildShowsTheWindow"}, "daemon", {"{out}"}, 0, "", 640, 480},
         Misdeed{{"HiddenAndShownAgain"}, "remap", {"{out}"}, 0, "", 640, 480},
+        // What it drew is kept, as large as it is.
         Misdeed{{"LargerThanTheScreen"},
                 "huge",
                 {"{out}"},
-                1,
+                kNeverPainted,
                 "snapshot: the window does not fit the screen: it is 5000x5000 at (100, 150) on "
-                "a 2048x1536 screen, so it can never be painted whole\n",
-                0,
-                0},
-        Misdeed{{"FullScreen"},
-                "fullscreen",
-                {"{out}"},
-                1,
-                "snapshot: the window does not fit the screen: it is 2048x1536 at (-100, -150) "
-                "on a 2048x1536 screen, so it can never be painted whole\n",
-                0,
-                0},
+                "a 2048x1536 screen, so it can never be painted whole; {out} holds what the "
+                "window last showed\n",
+                5000,
+                5000},
+        // Where no window manager takes it, glutFullScreen() leaves the
+        // window half off the screen; it is taken as it shows on a desktop.
+        Misdeed{{"FullScreen"}, "fullscreen", {"{out}"}, 0, "", 2048, 1536},
         Misdeed{{"KeepsItsOwnSize"},
                 "keeps-size",
                 {"{out}", "1280x960"},
@@ -692,7 +741,7 @@ INSTANTIATE_TEST_SUITE_P(
         Misdeed{{"CrashesBeforeItsWindow"},
                 "crash",
                 {"{out}"},
-                1,
+                kProgramKilled,
                 "snapshot: the program was killed by signal 11 (Segmentation fault) before it "
                 "showed a window\n",
                 0,
@@ -857,15 +906,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "(100, 150)\n"
                     "  its size and picture match\n",
                     Shows::ThePicture},
-        // A picture that never stays the same has no settled picture...
+        // A picture that never stays the same has no settled picture: the
+        // last it showed is kept...
         LearnersRun{{"Spinning"},
                     "spin",
                     {"{out}"},
-                    1,
+                    kNeverPainted,
                     "",
                     "snapshot: the window kept changing: its picture was never the same for "
-                    "250 ms; --at SECONDS takes it at a moment of your choosing\n",
-                    Shows::Nothing},
+                    "250 ms; --at SECONDS takes it at a moment of your choosing; {out} holds "
+                    "what the window last showed\n",
+                    Shows::ASquare},
         // ... but one at the moment the user names.
         LearnersRun{{"SpinningAtAMoment"},
                     "spin",
@@ -875,6 +926,233 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     Shows::ASquare}),
     cases::RowName());
+
+// The mistakes learners make most, and what a learner's program may ask of
+// GLUT besides its picture, each in a program of its own as they write it
+// (tests/stand_ins/learner_*.c): each row ends with its status and its whole
+// account, and wherever there was a window, the PNG holds what it last
+// showed.
+enum class Kept {
+    Nothing,
+    ThePicture, // threepoints' own, at the size written
+    Black,
+    Blue,
+};
+
+struct LearnersMistake : cases::Row {
+    const char *program;
+    std::vector<std::string> arguments; // the tool's and, after "--", the program's
+    const char *input;                  // its standard input; nullptr for none
+    int status;
+    std::string output; // the whole of stdout, with "{out}" for the PNG
+    std::string error;  // and of stderr, with "{s}" for each time it names
+    Kept kept;
+    int width = 640; // of the PNG written
+    int height = 480;
+};
+
+class SnapshotOfALearnersMistake : public SnapshotTool,
+                                   public ::testing::WithParamInterface<LearnersMistake> {};
+
+TEST_P(SnapshotOfALearnersMistake, IsToldWithWhatItsWindowShowed)
+{
+    const LearnersMistake &row = GetParam();
+    const auto output = directory_ / "shot.png";
+    const cases::Placeholders placeholders{{"{out}", output.string()}};
+    auto arguments = cases::substitute(row.arguments, placeholders);
+    arguments.insert(arguments.begin(), {"--program", row.program});
+    auto options = toolOptions(arguments);
+    const auto file = directory_ / "input.txt";
+    if (row.input != nullptr)
+        std::ofstream(file) << row.input;
+    const Descriptor input(row.input != nullptr ? open(file.c_str(), O_RDONLY | O_CLOEXEC) : -1);
+    if (row.input != nullptr) {
+        ASSERT_GE(input.get(), 0);
+        options.inheritedFds.emplace_back(input.get(), STDIN_FILENO);
+    }
+    const auto began = xautomation::Clock::now();
+    const auto result = xautomation::runToEnd(options, kToolBudget);
+    const double ran = std::chrono::duration<double>(xautomation::Clock::now() - began).count();
+    EXPECT_EQ(result.status.code, row.status) << result.status.describe() << ": " << result.error;
+    EXPECT_EQ(result.output, cases::substitute(row.output, placeholders));
+    std::vector<double> times;
+    EXPECT_EQ(withTimesNamed(result.error, &times), cases::substitute(row.error, placeholders));
+    // A time it names has passed while it ran.
+    for (const double time : times)
+        EXPECT_TRUE(time > 0.0 && time <= ran + 0.05) << time << " s, in a run of " << ran << " s";
+    if (row.kept == Kept::Nothing) {
+        EXPECT_FALSE(std::filesystem::exists(output));
+        return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(output));
+    const auto shown = xautomation::readPng(output);
+    ASSERT_EQ(shown.width(), row.width);
+    ASSERT_EQ(shown.height(), row.height);
+    switch (row.kept) {
+    case Kept::ThePicture:
+        EXPECT_EQ(xautomation::describeDifference(
+                      shown, threepoints::expectedPicture(row.width, row.height)),
+                  "");
+        break;
+    case Kept::Black:
+        EXPECT_EQ(shown, xautomation::Image(row.width, row.height, xautomation::Rgb{0, 0, 0}));
+        break;
+    case Kept::Blue:
+        EXPECT_EQ(shown, xautomation::Image(row.width, row.height, xautomation::Rgb{0, 0, 255}));
+        break;
+    case Kept::Nothing:
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, SnapshotOfALearnersMistake,
+    ::testing::Values(
+        LearnersMistake{{"NoFlushInASingleBufferedWindow"},
+                        LEARNER_NO_FLUSH,
+                        {"--timeout", "2", "{out}"},
+                        nullptr,
+                        kNeverPainted,
+                        "",
+                        "snapshot: the program showed its window, but it was not painted in the "
+                        "{s} s that followed: it stayed black; a single-buffered window "
+                        "(GLUT_SINGLE) shows what display() drew only once it calls glFlush(); "
+                        "{out} holds what the window last showed\n",
+                        Kept::Black},
+        LearnersMistake{{"NoSwapInADoubleBufferedWindow"},
+                        LEARNER_NO_SWAP,
+                        {"--timeout", "2", "{out}"},
+                        nullptr,
+                        kNeverPainted,
+                        "",
+                        "snapshot: the program showed its window, but it was not painted in the "
+                        "{s} s that followed: it stayed black; a double-buffered window "
+                        "(GLUT_DOUBLE) shows what display() drew only once it calls "
+                        "glutSwapBuffers(); {out} holds what the window last showed\n",
+                        Kept::Black},
+        LearnersMistake{{"ExitAtTheEndOfDisplay"},
+                        LEARNER_ENDS,
+                        {"{out}", "--", "exit"},
+                        nullptr,
+                        kProgramEnded,
+                        "",
+                        "snapshot: the program showed its window, then exited with status 0 "
+                        "before its picture was taken; {out} holds what the window last showed\n",
+                        Kept::ThePicture},
+        LearnersMistake{{"AbortAfterTheFirstFlush"},
+                        LEARNER_ENDS,
+                        {"{out}", "--", "abort"},
+                        nullptr,
+                        kProgramKilled,
+                        "",
+                        "snapshot: the program showed its window, then was killed by signal 6 "
+                        "(Aborted) before its picture was taken; {out} holds what the window last "
+                        "showed\n",
+                        Kept::ThePicture},
+        // Busy in its first paint for ever: its window is shown, and stays
+        // black.
+        LearnersMistake{{"HangsInItsFirstPaint"},
+                        LEARNER_ENDS,
+                        {"--timeout", "2", "{out}", "--", "hang"},
+                        nullptr,
+                        kNeverPainted,
+                        "",
+                        "snapshot: the program showed its window, but it was not painted in the "
+                        "{s} s that followed: it stayed black, while the program kept the "
+                        "processor busy, as a loop that never ends does; {out} holds what the "
+                        "window last showed\n",
+                        Kept::Black},
+        // scanf before glutInit, run as ./prog < points.txt is.
+        LearnersMistake{{"PointsFromStandardInput"},
+                        LEARNER_READS_POINTS,
+                        {"{out}"},
+                        "100 50\n100 130\n150 130\n",
+                        0,
+                        "snapshot: wrote {out} (640x480)\n",
+                        "",
+                        Kept::ThePicture},
+        LearnersMistake{{"NoPointsOnStandardInput"},
+                        LEARNER_READS_POINTS,
+                        {"{out}"},
+                        "",
+                        kProgramEnded,
+                        "",
+                        "snapshot: the program exited with status 2 before it showed a window: "
+                        "give three points, x and y each\n",
+                        Kept::Nothing},
+        LearnersMistake{{"SecondWindow"},
+                        LEARNER_WINDOWS,
+                        {"{out}", "--", "second"},
+                        nullptr,
+                        0,
+                        "snapshot: wrote {out} (640x480)\n",
+                        "snapshot: the program showed another window too, titled \"second\", "
+                        "which is not in the picture: it is of its first, titled \"points\"\n",
+                        Kept::ThePicture},
+        LearnersMistake{{"FullScreen"},
+                        LEARNER_WINDOWS,
+                        {"{out}", "--", "full-screen"},
+                        nullptr,
+                        0,
+                        "snapshot: wrote {out} (2048x1536)\n",
+                        "",
+                        Kept::ThePicture,
+                        2048,
+                        1536},
+        // Its window turns from blue to the picture 3 s after it starts: the
+        // settled picture is the blue one, and --at takes the moment named,
+        // not the first paint.
+        LearnersMistake{{"ChangesLater"},
+                        LEARNER_WINDOWS,
+                        {"{out}", "--", "later"},
+                        nullptr,
+                        0,
+                        "snapshot: wrote {out} (640x480)\n",
+                        "",
+                        Kept::Blue},
+        LearnersMistake{{"ChangesLaterTakenAtAMoment"},
+                        LEARNER_WINDOWS,
+                        {"--at", "5", "{out}", "--", "later"},
+                        nullptr,
+                        0,
+                        "snapshot: wrote {out} (640x480)\n",
+                        "",
+                        Kept::ThePicture},
+        // The program's own GLUT options reach it.
+        LearnersMistake{{"GeometryOfItsOwn"},
+                        LEARNER_WINDOWS,
+                        {"{out}", "--", "-geometry", "320x200+10+20"},
+                        nullptr,
+                        0,
+                        "snapshot: wrote {out} (320x200)\n",
+                        "",
+                        Kept::ThePicture,
+                        320,
+                        200}),
+    cases::RowName());
+
+// A terminal is not handed on: the program, in a process group of its own,
+// would be stopped as it read one. It reads nothing instead.
+TEST_F(SnapshotTool, ProgramDoesNotReadTheTerminal)
+{
+    const Descriptor terminal(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_GE(terminal.get(), 0);
+    ASSERT_EQ(grantpt(terminal.get()), 0);
+    ASSERT_EQ(unlockpt(terminal.get()), 0);
+    const Descriptor side(open(ptsname(terminal.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_GE(side.get(), 0);
+    // Points typed there would be read, if the program were given it.
+    const std::string typed = "100 50\n100 130\n150 130\n";
+    ASSERT_EQ(write(terminal.get(), typed.data(), typed.size()),
+              static_cast<ssize_t>(typed.size()));
+    auto options =
+        toolOptions({"--program", LEARNER_READS_POINTS, (directory_ / "shot.png").string()});
+    options.inheritedFds.emplace_back(side.get(), STDIN_FILENO);
+    const auto result = xautomation::runToEnd(options, kToolBudget);
+    EXPECT_EQ(result.status.code, kProgramEnded) << result.status.describe();
+    EXPECT_EQ(result.error, "snapshot: the program exited with status 2 before it showed a "
+                            "window: give three points, x and y each\n");
+}
 
 // The program runs with the environment the tool was given, as it would from
 // the user's shell: a library found through LD_LIBRARY_PATH, HOME, LANG and
@@ -893,6 +1171,7 @@ TEST_F(SnapshotTool, ProgramRunsWithTheUsersEnvironment)
     const std::string otherDisplay = unservedDisplay();
     options.environment.insert(options.environment.end(),
                                {"DISPLAY=" + otherDisplay, "WAYLAND_DISPLAY=wayland-9",
+                                "WAYLAND_SOCKET=9",
                                 "XAUTHORITY=" + (directory_ / "no-such-file").string()});
     const auto result = xautomation::runToEnd(options, kToolBudget);
     ASSERT_TRUE(result.status.exitedWith(0)) << result.status.describe() << ": " << result.error;
@@ -918,6 +1197,7 @@ TEST_F(SnapshotTool, ProgramRunsWithTheUsersEnvironment)
     ASSERT_EQ(display.size(), 1U);
     EXPECT_NE(display[0], "DISPLAY=" + otherDisplay);
     EXPECT_EQ(named("WAYLAND_DISPLAY"), std::vector<std::string>{});
+    EXPECT_EQ(named("WAYLAND_SOCKET"), std::vector<std::string>{});
     EXPECT_EQ(named("XAUTHORITY"), std::vector<std::string>{});
 }
 

@@ -52,10 +52,28 @@ struct Request {
 
 using command_line::UsageError;
 
-// The tool could not do its own part: write its picture, start its server.
-struct Trouble : std::runtime_error {
-    using std::runtime_error::runtime_error;
+// What went wrong with the program, or with the tool's own part, told with
+// the status that names it.
+struct Failure : std::runtime_error {
+    Failure(const std::string &what, int status) : std::runtime_error(what), status(status) {}
+    int status;
 };
+
+int statusOf(xautomation::ProgramFailed::Reason reason)
+{
+    using Reason = xautomation::ProgramFailed::Reason;
+    switch (reason) {
+    case Reason::Ended:
+        return snapshot_status::kProgramEnded;
+    case Reason::Killed:
+        return snapshot_status::kProgramKilled;
+    case Reason::NotPainted:
+        return snapshot_status::kNeverPainted;
+    case Reason::NoWindow:
+        break;
+    }
+    return snapshot_status::kNoWindow;
+}
 
 // What a misuse shows after saying what is wrong.
 const char *const kUsage =
@@ -70,13 +88,17 @@ const char *const kHelp =
     "\n"
     "usage: threepoints-snapshot [OPTIONS] OUT.png [WIDTHxHEIGHT] [-- GLUT options...]\n"
     "\n"
-    "Any GLUT program will do, whatever its title and its picture, with the\n"
-    "environment it is given but for the display. A window that leaves its place\n"
-    "to the window manager is placed at the top-left corner, as one would. Its\n"
-    "painting has settled once its picture stays the same for 250 ms, however\n"
-    "often it paints; a picture that never does is refused, unless --at names\n"
-    "the moment to take it. With a size, the window is resized to it first.\n"
-    "Every process it starts ends with it, also on failure and on Ctrl-C.\n"
+    "Any GLUT program will do, whatever its title and its picture. It runs with\n"
+    "the tool's environment (but for what names a display), standard input\n"
+    "(unless that is a terminal) and working directory, on a server of its own\n"
+    "rather than the user's display. A window that leaves its place to the window\n"
+    "manager is placed at the top-left corner, as one would. Its painting has\n"
+    "settled once its picture stays the same for 250 ms, however often it paints;\n"
+    "a picture that never does is refused, unless --at names the moment to take\n"
+    "it. With a size, the window is resized to it first. Whenever the program\n"
+    "fails once its window is shown (it ends, crashes, never paints it or never\n"
+    "settles), OUT.png holds what the window last showed. Every process it\n"
+    "starts ends with it, also on failure and on Ctrl-C.\n"
     "\n"
     "  --program PATH     the program to run (default: threepoints)\n"
     "  --timeout SECONDS  how long to wait for each of the window, its settled\n"
@@ -266,11 +288,13 @@ void checkWritable(const std::filesystem::path &output)
 {
     std::error_code error;
     if (std::filesystem::is_directory(output, error))
-        throw Trouble("cannot write " + output.string() + ": it is a directory");
+        throw Failure("cannot write " + output.string() + ": it is a directory",
+                      snapshot_status::kTrouble);
     const int fd =
         open(partialFile(output).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw Trouble("cannot write " + output.string() + ": " + std::strerror(errno));
+        throw Failure("cannot write " + output.string() + ": " + std::strerror(errno),
+                      snapshot_status::kTrouble);
     close(fd);
     std::filesystem::remove(partialFile(output), error);
 }
@@ -283,7 +307,8 @@ void savePicture(const xautomation::Image &picture, const std::filesystem::path 
     } catch (const std::exception &error) {
         std::error_code ignored;
         std::filesystem::remove(partialFile(output), ignored);
-        throw Trouble("cannot write " + output.string() + ": " + error.what());
+        throw Failure("cannot write " + output.string() + ": " + error.what(),
+                      snapshot_status::kTrouble);
     }
 }
 
@@ -410,15 +435,6 @@ std::optional<xautomation::Image> readReference(const Request &request)
     }
 }
 
-std::unique_ptr<xautomation::XvfbServer> startServer(const xautomation::XvfbServer::Options &screen)
-{
-    try {
-        return std::make_unique<xautomation::XvfbServer>(screen);
-    } catch (const std::exception &error) {
-        throw Trouble(error.what());
-    }
-}
-
 // What a sandboxed program that failed was refused, said after the failure:
 // its own message may not say why.
 std::string sandboxNote(const xautomation::Sandbox &sandbox)
@@ -441,21 +457,35 @@ int snapshot(const Request &request, const std::optional<xautomation::Image> &re
     xautomation::XvfbServer::Options screen; // room for the window where it opens
     screen.width = std::max(screen.width, threepoints::kWindowX + width);
     screen.height = std::max(screen.height, threepoints::kWindowY + height);
-    const auto server = startServer(screen);
+    std::optional<xautomation::XvfbServer> ownServer;
+    std::optional<xautomation::XClient> client;
+    try {
+        ownServer.emplace(screen);
+        client.emplace(ownServer->displayName());
+        // Before the program starts, so that whatever its window shows is
+        // kept, also once it has ended or crashed.
+        client->followWindowTree();
+        client->paints().keepPictures();
+    } catch (const std::exception &trouble) {
+        checkInterrupted();
+        throw Failure(trouble.what(), snapshot_status::kTrouble);
+    }
+    xautomation::XvfbServer &server = *ownServer;
+    xautomation::XClient &x = *client;
     checkInterrupted();
 
     // On the tool's own server, whatever display GLUT's options name.
     xautomation::ProgramLaunch launch{
         request.program,
         threepoints::tools::withoutDisplayOptions(request.programArguments),
-        server->displayName(),
+        server.displayName(),
         {}};
-    launch.ownProcessGroup = true;  // ended by the tool, also on Ctrl-C
-    launch.usersEnvironment = true; // as from the user's shell, but for the display
+    launch.ownProcessGroup = true;    // ended by the tool, also on Ctrl-C
+    launch.usersEnvironment = true;   // as from the user's shell, but for the display
+    launch.usersStandardInput = true; // points read from a file or a pipe, say
     launch.sandbox = request.sandbox;
     // Ended when it goes, with every process it started (its destructor).
     const auto program = xautomation::startProgram(launch);
-    xautomation::XClient x(server->displayName());
     xautomation::FirstPicture first;
     xautomation::Image shown;
     try {
@@ -473,10 +503,20 @@ int snapshot(const Request &request, const std::optional<xautomation::Image> &re
         else if (request.size)
             shown = xautomation::waitForSettledPicture(x, first.window, request.budget,
                                                        program.get(), kSettle);
-    } catch (const xautomation::PictureKeptChanging &changing) {
-        checkInterrupted();
-        throw std::runtime_error(std::string(changing.what()) +
-                                 "; --at SECONDS takes it at a moment of your choosing");
+    } catch (const xautomation::ProgramFailed &failed) {
+        checkInterrupted(); // an interrupt ends the wait as if nothing came
+        std::string message = failed.what();
+        if (request.sandbox) // what it was refused may be why
+            message += sandboxNote(*request.sandbox);
+        if (dynamic_cast<const xautomation::PictureKeptChanging *>(&failed) != nullptr)
+            message += "; --at SECONDS takes it at a moment of your choosing";
+        // What the learner saw is the best account of what went wrong.
+        if (failed.window != xautomation::kNoWindow)
+            if (const auto last = xautomation::lastPicture(x, failed.window)) {
+                savePicture(*last, request.output);
+                message += "; " + request.output.string() + " holds what the window last showed";
+            }
+        throw Failure(message, statusOf(failed.reason));
     } catch (const std::exception &) {
         checkInterrupted(); // an interrupt ends the wait as if nothing came
         if (request.sandbox && !program->running() &&
@@ -484,6 +524,12 @@ int snapshot(const Request &request, const std::optional<xautomation::Image> &re
             note = sandboxNote(*request.sandbox);
         throw;
     }
+    // A window of its own besides the one taken is left out of the picture.
+    const auto others = xautomation::otherWindowsOf(x, *program, first.window);
+    for (const auto other : others)
+        std::cerr << "snapshot: the program showed another window too, titled \""
+                  << x.title(other).value_or("") << "\", which is not in the picture: it is of "
+                  << "its first, titled \"" << x.title(first.window).value_or("") << "\"\n";
     checkInterrupted();
     const WindowSeen seen = windowSeen(x, first);
     savePicture(shown, request.output);
@@ -525,10 +571,10 @@ int run(int argc, char **argv)
     } catch (const UsageError &error) {
         command_line::misuse("snapshot", error, kUsage);
         return snapshot_status::kMisuse;
-    } catch (const Trouble &error) {
+    } catch (const Failure &failure) {
         const int signal = xautomation::interrupted();
-        std::cerr << "snapshot: " << (signal != 0 ? "interrupted" : error.what()) << "\n";
-        return signal != 0 ? 128 + signal : snapshot_status::kTrouble;
+        std::cerr << "snapshot: " << (signal != 0 ? "interrupted" : failure.what()) << "\n";
+        return signal != 0 ? 128 + signal : failure.status;
     } catch (const std::exception &error) {
         const int signal = xautomation::interrupted();
         std::cerr << "snapshot: " << (signal != 0 ? "interrupted" : error.what() + note) << "\n";

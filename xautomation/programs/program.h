@@ -21,6 +21,10 @@ struct ProgramLaunch {
     std::vector<std::string> extraEnvironment;
     std::optional<std::string> name{}; // argv[0]; the binary's path when unset
     bool ownProcessGroup = false;      // see ChildProcess::Options
+    // With this process's standard input rather than /dev/null, unless it is
+    // a terminal: a program in a process group of its own would be stopped
+    // as it read one.
+    bool usersStandardInput = false;
     // With this process's own environment (the user's, for a tool), but for
     // what names a display (namesADisplay), rather than a clean one.
     bool usersEnvironment = false;
@@ -58,11 +62,37 @@ inline constexpr milliseconds kQuietSpell(250);
 // descended from it (in case a process cleared its environment).
 std::vector<pid_t> processesOf(const ChildProcess &program);
 
+// Why a program's picture could not be taken, as a tool tells its user: the
+// message says what happened, in the order it did.
+struct ProgramFailed : std::runtime_error {
+    enum class Reason {
+        Ended,      // by itself, with a status of its own
+        Killed,     // by a signal
+        NotPainted, // its window was not painted, or never settled, in time
+        NoWindow,   // it showed no window in time
+    };
+    ProgramFailed(Reason reason, WindowId window, const std::string &what)
+        : std::runtime_error(what), reason(reason), window(window)
+    {
+    }
+    Reason reason;
+    WindowId window; // the window it showed, gone or not; kNoWindow when none
+};
+
+// What a window last showed: read from the pixels kept for it
+// (PaintWatcher::keepPictures) also once it is gone, else from the window.
+std::optional<Image> lastPicture(XClient &x, WindowId window);
+
+// The program's viewable top-level windows other than `window`: a second
+// one that it shows, say.
+std::vector<WindowId> otherWindowsOf(XClient &x, const ChildProcess &program, WindowId window);
+
 // Waits for the program's own window: the outermost window that one of its
 // processes made, whatever its title, once it is viewable.
-// Throws std::runtime_error when the program ends before it shows a window
-// (saying how, with the first line it printed on stderr), or when no window
-// is shown within the budget.
+// Throws ProgramFailed when the program ends before it shows a window
+// (saying how, with the first line it printed on stderr; a window it showed
+// and took away with it is named, where the pixels of windows are kept), or
+// when no window is shown within the budget.
 WindowId waitForProgramWindow(XClient &x, ChildProcess &program, milliseconds budget);
 
 // A window that asks for no place of its own (WM_NORMAL_HINTS without a user's
@@ -86,16 +116,21 @@ enum class Settle {
 };
 
 // Thrown when a window's picture never stayed the same for the quiet spell.
-struct PictureKeptChanging : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct PictureKeptChanging : ProgramFailed {
+    PictureKeptChanging(WindowId window, const std::string &what)
+        : ProgramFailed(Reason::NotPainted, window, what)
+    {
+    }
 };
 
 // Waits until the window's painting has settled (see PaintWatcher::askForRepaint
 // for what counts as a new picture; a window not watched before is asked for
-// one) and returns what it shows then. Throws std::runtime_error, saying which
+// one) and returns what it shows then. Throws ProgramFailed, saying which
 // event did not come, when it is not painted, or never quiet, within the
 // budget, or when `program` ends first; PictureKeptChanging when, judged
-// WhenPictureStays, its picture never stayed the same.
+// WhenPictureStays, its picture never stayed the same. A window that asks
+// to cover the screen (its size is the screen's) is placed where it does,
+// as a window manager would, rather than left half off it.
 Image waitForSettledPicture(XClient &x, WindowId window, milliseconds budget,
                             ChildProcess *program = nullptr,
                             Settle settle = Settle::WhenPaintsPause);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
 
@@ -42,6 +43,20 @@ bool PaintWatcher::watchPaints(WindowId window)
 
 void PaintWatcher::askForRepaint(WindowId window)
 {
+    // Once a round trip is back, every paint made so far (the server's own
+    // among them) has been reported; the mark goes there, before the
+    // exposure, so that a repaint however quick comes after it.
+    x_.sync();
+    x_.handleQueuedEvents();
+    if (const auto watch = watched_.find(window); watch != watched_.end())
+        watch->second.mark();
+    sendExposure(window);
+}
+
+void PaintWatcher::sendExposure(WindowId window)
+{
+    if (const auto watch = watched_.find(window); watch != watched_.end())
+        watch->second.askAgain = watch->second.shownAgain = false;
     const auto place = x_.geometry(window);
     if (!place)
         return;
@@ -50,16 +65,46 @@ void PaintWatcher::askForRepaint(WindowId window)
     expose.xexpose.window = window;
     expose.xexpose.width = place->width;
     expose.xexpose.height = place->height;
-    // Once a round trip is back, every paint made so far (the server's own
-    // among them) has been reported; the mark goes there, before the
-    // exposure, so that a repaint however quick comes after it.
-    x_.sync();
-    x_.handleQueuedEvents();
-    if (const auto watch = watched_.find(window); watch != watched_.end()) {
-        watch->second.mark();
-        watch->second.askAgain = false;
-    }
     x_.withoutErrors([&] { XSendEvent(x_.display(), window, False, ExposureMask, &expose); });
+}
+
+void PaintWatcher::keepPictures()
+{
+    if (keeping_)
+        return;
+    int eventBase = 0;
+    int errorBase = 0;
+    if (XCompositeQueryExtension(x_.display(), &eventBase, &errorBase) == 0)
+        throw std::runtime_error("the X server has no Composite extension, which keeps a "
+                                 "window's pixels");
+    // Automatically: the server still shows every window on the screen itself.
+    XCompositeRedirectSubwindows(x_.display(), x_.root(), CompositeRedirectAutomatic);
+    x_.sync();
+    keeping_ = true;
+}
+
+std::optional<PaintWatcher::KeptPixels> PaintWatcher::keptPixels(WindowId window) const
+{
+    const auto kept = kept_.find(window);
+    if (kept == kept_.end())
+        return std::nullopt;
+    return kept->second;
+}
+
+void PaintWatcher::keepPixmapOf(WindowId window, int width, int height)
+{
+    // A window gets a pixmap of its own each time it is shown or resized.
+    Pixmap named = 0;
+    const bool kept = x_.withoutErrors([&] {
+        named = XCompositeNameWindowPixmap(x_.display(), window);
+        XFlush(x_.display()); // ahead of whatever the program does next
+    });
+    if (!kept)
+        return; // gone already, or not shown any more
+    auto &pixels = kept_[window];
+    if (pixels.pixmap != 0)
+        XFreePixmap(x_.display(), pixels.pixmap);
+    pixels = {named, width, height};
 }
 
 PaintWatcher::Settling PaintWatcher::waitForSettledPaint(WindowId window, milliseconds quiet,
@@ -72,8 +117,14 @@ PaintWatcher::Settling PaintWatcher::waitForSettledPaint(WindowId window, millis
             return Settling::NotPainted; // gone, or never watched
         if (found->second.askAgain) {
             // What it showed before it was hidden, resized or uncovered is
-            // not its picture now.
-            askForRepaint(window);
+            // not its picture now. Shown again, it may repaint on its own
+            // before the exposure reaches it (and take that for the same
+            // one): the mark stays where the news of it came. Resized, a
+            // paint at the old size may still be on its way: marked anew.
+            if (found->second.shownAgain)
+                sendExposure(window);
+            else
+                askForRepaint(window);
             continue;
         }
         const Watch &paint = found->second;
@@ -95,8 +146,10 @@ PaintWatcher::Settling PaintWatcher::waitForSettledPaint(WindowId window, millis
         // driver has not yet seen a resize paints the old size first.
         const bool painted = paint.paints > paint.paintsAtMark;
         const bool whole = painted && paint.paintedWhole();
+        // A window whose pixels are kept is painted whole on the screen or
+        // not, but only what the screen holds can be read from it.
         if (whole && now - paint.lastPaint >= quiet)
-            return Settling::Settled;
+            return whollyOnScreen(window) ? Settling::Settled : Settling::OffScreen;
         if (painted && !whole && now - paint.lastChange >= quiet && !whollyOnScreen(window))
             return Settling::OffScreen;
         // A program paints each picture once or twice; one that has painted
@@ -194,7 +247,19 @@ void PaintWatcher::handle(const XEvent &event)
         return;
     }
     switch (event.type) {
+    case CreateNotify:
+        if (keeping_ && event.xcreatewindow.parent == x_.root())
+            sizes_[event.xcreatewindow.window] = {event.xcreatewindow.width,
+                                                  event.xcreatewindow.height};
+        break;
     case ConfigureNotify:
+        if (keeping_ && event.xconfigure.event == x_.root()) {
+            // A window moved may be given a new pixmap too.
+            auto &size = sizes_[event.xconfigure.window];
+            size = {event.xconfigure.width, event.xconfigure.height};
+            if (kept_.count(event.xconfigure.window) != 0)
+                keepPixmapOf(event.xconfigure.window, size.first, size.second);
+        }
         if (const auto watch = watched_.find(event.xconfigure.window); watch != watched_.end()) {
             auto &paint = watch->second;
             if (event.xconfigure.width != paint.width || event.xconfigure.height != paint.height) {
@@ -203,6 +268,7 @@ void PaintWatcher::handle(const XEvent &event)
                 paint.lastChange = Clock::now();
                 paint.mark(); // a picture of the new size must come
                 paint.askAgain = true;
+                paint.shownAgain = false;
             }
         }
         break;
@@ -215,9 +281,20 @@ void PaintWatcher::handle(const XEvent &event)
         }
         break;
     case MapNotify:
+        if (keeping_ && event.xmap.event == x_.root() && event.xmap.override_redirect == False) {
+            if (std::find(shown_.begin(), shown_.end(), event.xmap.window) == shown_.end())
+                shown_.push_back(event.xmap.window);
+            if (const auto size = sizes_.find(event.xmap.window); size != sizes_.end())
+                keepPixmapOf(event.xmap.window, size->second.first, size->second.second);
+        }
         if (const auto watch = watched_.find(event.xmap.window); watch != watched_.end()) {
+            // From here on, what it paints is its picture: the program may
+            // paint on its own as it is shown, before a repaint it is asked
+            // for (which it may take as the same one).
             watch->second.shown = true;
+            watch->second.mark();
             watch->second.askAgain = true;
+            watch->second.shownAgain = true;
         }
         break;
     case DestroyNotify:
@@ -236,6 +313,7 @@ void PaintWatcher::uncovered()
     for (auto &[window, watch] : watched_) {
         watch.mark();
         watch.askAgain = true;
+        watch.shownAgain = false;
     }
 }
 

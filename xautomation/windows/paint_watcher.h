@@ -16,10 +16,17 @@
 // times without a pause never settles; one that is resized must paint anew at
 // its new size, so the change of size marks and asks again; so does the end
 // of another window, which may have covered it; one that is hidden
-// (unmapped) is asked again once it is shown. A window that is not wholly on
-// the screen can never be painted whole, since the server keeps no pixels
-// off the screen: once it has been still for the quiet spell, it is told
-// apart at once rather than waited for.
+// (unmapped) is asked again once it is shown, and what it paints from the
+// moment it is shown counts, since it may repaint on its own before the ask
+// reaches it. A window that is not wholly on the screen can never be read
+// whole, since the screen holds only its part: once it has been still for
+// the quiet spell, it is told apart at once rather than waited for.
+//
+// A window's pixels go with it when its program ends, as they do when it is
+// hidden. Asked to keep them, the watcher has the server draw every top-level
+// window into a pixmap of its own (X Composite, redirected automatically, so
+// the screen shows them as before) and holds on to that pixmap, which outlives
+// the window: what a program's window last showed can be read after a crash.
 //
 // Everything here waits on the X connection's events, never on a clock of
 // its own: the deadline bounds only the wait for the next event.
@@ -28,6 +35,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace xautomation {
 
@@ -61,6 +69,24 @@ class PaintWatcher {
     Settling waitForSettledPaint(WindowId window, milliseconds quiet, const Deadline &deadline,
                                  int alsoWakeOn = -1);
 
+    // From now on, every top-level window made on the server keeps its pixels
+    // in a pixmap that this connection holds on to, also once the window is
+    // gone, and every one that is shown is noted. Throws std::runtime_error
+    // when the server has no Composite extension. Needs the window tree
+    // followed (WindowSearch::followWindowTree).
+    void keepPictures();
+    // The top-level windows shown (mapped) since keepPictures, in the order
+    // they first were, gone or not.
+    const std::vector<WindowId> &shownWindows() const { return shown_; }
+    // Where a window's pixels are kept, and its size then, as long as it was
+    // shown since keepPictures; also once it is gone.
+    struct KeptPixels {
+        unsigned long pixmap = 0;
+        int width = 0;
+        int height = 0;
+    };
+    std::optional<KeptPixels> keptPixels(WindowId window) const;
+
     // Whether the paints of a watched window since it was last asked to
     // paint have covered all of it.
     bool paintedWhole(WindowId window) const;
@@ -80,6 +106,8 @@ class PaintWatcher {
         bool shown = true;            // mapped, as far as the news goes
         // Shown again, resized or uncovered since it was last asked to paint.
         bool askAgain = false;
+        // Shown again since then, and neither resized nor uncovered.
+        bool shownAgain = false;
         int width = 0;
         int height = 0;
         // What the paints since the mark have covered, as a bounding box.
@@ -100,6 +128,10 @@ class PaintWatcher {
 
     void handle(const _XEvent &event);
     void uncovered();
+    // An exposure of the whole window, as askForRepaint sends, without a mark.
+    void sendExposure(WindowId window);
+    // Holds on to the pixmap that the window is drawn into now.
+    void keepPixmapOf(WindowId window, int width, int height);
     // Whether all of the window is on the screen, as the server says now.
     bool whollyOnScreen(WindowId window);
 
@@ -107,6 +139,10 @@ class PaintWatcher {
     XConnection::Listening listening_;
     int damageEventBase_ = -1; // the Damage extension's first event code; -1 when there is none
     std::map<WindowId, Watch> watched_;
+    bool keeping_ = false;
+    std::map<WindowId, KeptPixels> kept_;
+    std::map<WindowId, std::pair<int, int>> sizes_; // of the top-level windows
+    std::vector<WindowId> shown_;
 };
 
 } // namespace xautomation

@@ -137,6 +137,14 @@ std::optional<Image> WindowFacts::capture(WindowId window, int x, int y, int wid
             XDestroyImage(raw);
         return std::nullopt;
     }
+    // A pixmap has no visual, and its image no colour masks: its pixels are
+    // laid out as the screen's own visual's are.
+    if (raw->red_mask == 0 && raw->green_mask == 0 && raw->blue_mask == 0) {
+        const Visual *visual = DefaultVisual(x_.display(), DefaultScreen(x_.display()));
+        raw->red_mask = visual->red_mask;
+        raw->green_mask = visual->green_mask;
+        raw->blue_mask = visual->blue_mask;
+    }
     const Channel red(raw->red_mask), green(raw->green_mask), blue(raw->blue_mask);
     Image image(width, height, Rgb{});
     for (int row = 0; row < height; ++row) {

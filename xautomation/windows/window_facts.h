@@ -64,6 +64,7 @@ class WindowFacts {
     // The pixels of a viewable window, or a part of it; nothing when the
     // window is gone, unmapped or not wholly on the screen.
     std::optional<Image> capture(WindowId window);
+    // Also of a pixmap (a window's pixels kept by PaintWatcher::keepPictures).
     std::optional<Image> capture(WindowId window, int x, int y, int width, int height);
 
   private:
