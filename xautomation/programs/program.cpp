@@ -81,7 +81,13 @@ std::unique_ptr<ChildProcess> startProgram(const ProgramLaunch &launch)
         Sandbox sandbox = *launch.sandbox;
         if (launch.display && !sandbox.socket)
             sandbox.socket = xDisplaySocket(*launch.display);
-        const auto places = sandboxPlaces(launch.binary);
+        auto places = sandboxPlaces(launch.binary);
+#if defined(THREEPOINTS_SANITIZE)
+        // What the sanitizer settings above name, wherever the build tree is
+        // (under /tmp, which the sandbox hides, say).
+        places.readable.push_back(std::filesystem::path(kKeepLibrariesLoaded).parent_path());
+        places.readable.push_back(std::filesystem::path(kLeakSuppressions).parent_path());
+#endif
         std::vector<std::string> command{places.program.string()};
         command.insert(command.end(), launch.arguments.begin(), launch.arguments.end());
         options.argv = sandboxedCommand(sandbox, places, command);
