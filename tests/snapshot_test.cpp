@@ -40,6 +40,18 @@ constexpr int kProgramKilled = 4;
 constexpr int kNeverPainted = 5;
 constexpr int kNoWindow = 6;
 
+// What --expect says of a window that asks for no place.
+constexpr const char *kNoPlaceAsked =
+    "  it asks for no place, leaving it to the window manager, instead of (100, 150)\n";
+
+// What --expect says of the learner's picture with its third point at
+// (300, 300), not (150, 130).
+constexpr const char *kThirdPointMoved =
+    "  its picture differs in 200 pixel(s): missing green at 145..154 \u00d7 125..134 and green "
+    "where red was expected at 295..304 \u00d7 295..304, counted from the lower-left corner; "
+    "{dir}/shot.expected.png holds what was expected and {dir}/shot.diff.png where they "
+    "differ\n";
+
 // A descriptor closed when it goes.
 class Descriptor {
   public:
@@ -750,13 +762,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "moved",
                 {"{out}", "--expect"},
                 1,
-                "snapshot: wrote {out} (640x480), which differs from threepoints' own window:\n"
-                "  its title is \"unruly\", not \"my first attemp\"\n"
-                "  its picture differs in 200 pixel(s): missing green at 145..154 \u00d7 "
-                "125..134 and green where red was expected at 295..304 \u00d7 295..304, counted "
-                "from the lower-left corner; {dir}/shot.expected.png holds what was expected and "
-                "{dir}/shot.diff.png where they differ\n"
-                "  its size and place match\n",
+                std::string("snapshot: wrote {out} (640x480), which differs from threepoints' own "
+                            "window:\n"
+                            "  its title is \"unruly\", not \"my first attemp\"\n") +
+                    kThirdPointMoved + "  its size and place match\n",
                 640,
                 480},
         // Where the point was and where it is touch: still two kinds of
@@ -775,6 +784,37 @@ INSTANTIATE_TEST_SUITE_P(
                 640,
                 480}),
     cases::RowName());
+
+// The PNG the tool wrote at `path`, which must be `width` by `height`; or
+// none where `written` is false, and then there must be none. A failure is
+// added where the PNG is not as it must be.
+std::optional<xautomation::Image> pictureWritten(const std::filesystem::path &path, bool written,
+                                                 int width, int height)
+{
+    if (!written) {
+        EXPECT_FALSE(std::filesystem::exists(path));
+        return std::nullopt;
+    }
+    if (!std::filesystem::exists(path)) {
+        ADD_FAILURE() << path << " was not written";
+        return std::nullopt;
+    }
+    auto shown = xautomation::readPng(path);
+    EXPECT_EQ(shown.width(), width);
+    EXPECT_EQ(shown.height(), height);
+    if (shown.width() != width || shown.height() != height)
+        return std::nullopt;
+    return shown;
+}
+
+// What --expect says of learner.c's window written at `size` ("640x480"):
+// its title and place differ, its size and picture match.
+std::string learnersWindowDiffers(const std::string &size)
+{
+    return "snapshot: wrote {out} (" + size + "), which differs from threepoints' own window:\n" +
+           "  its title is \"points\", not \"my first attemp\"\n" + kNoPlaceAsked +
+           "  its size and picture match\n";
+}
 
 // A learner's own program, in C (tests/stand_ins/learner.c): its window's
 // place left to the window manager, and painted when asked, the same frame
@@ -835,20 +875,15 @@ TEST_P(SnapshotOfALearnersProgram, IsJudgedAsItsWindowShows)
     EXPECT_EQ(result.status.code, row.status) << result.status.describe() << ": " << result.error;
     EXPECT_EQ(result.output, cases::substitute(row.output, placeholders));
     EXPECT_EQ(result.error, cases::substitute(row.error, placeholders));
-    if (row.shows == Shows::Nothing) {
-        EXPECT_FALSE(std::filesystem::exists(output));
+    const auto shown = pictureWritten(output, row.shows != Shows::Nothing, row.width, row.height);
+    if (!shown)
         return;
-    }
-    ASSERT_TRUE(std::filesystem::exists(output));
-    const auto shown = xautomation::readPng(output);
-    ASSERT_EQ(shown.width(), row.width);
-    ASSERT_EQ(shown.height(), row.height);
     if (row.shows == Shows::ThePicture)
         EXPECT_EQ(xautomation::describeDifference(
-                      shown, threepoints::expectedPicture(row.width, row.height)),
+                      *shown, threepoints::expectedPicture(row.width, row.height)),
                   "");
     else
-        EXPECT_TRUE(isATurnedSquare(shown));
+        EXPECT_TRUE(isATurnedSquare(*shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -863,48 +898,31 @@ INSTANTIATE_TEST_SUITE_P(
                     {"{out}", "--expect"},
                     1,
                     "",
-                    "snapshot: wrote {out} (640x480), which differs from threepoints' own window:\n"
-                    "  its title is \"points\", not \"my first attemp\"\n"
-                    "  it asks for no place, leaving it to the window manager, instead of "
-                    "(100, 150)\n"
-                    "  its size and picture match\n",
+                    learnersWindowDiffers("640x480"),
                     Shows::ThePicture},
-        LearnersRun{
-            {"PlaceLeftToTheWindowManagerResized"},
-            "",
-            {"{out}", "1280x960", "--expect"},
-            1,
-            "",
-            "snapshot: wrote {out} (1280x960), which differs from threepoints' own window:\n"
-            "  its title is \"points\", not \"my first attemp\"\n"
-            "  it asks for no place, leaving it to the window manager, instead of "
-            "(100, 150)\n"
-            "  its size and picture match\n",
-            Shows::ThePicture,
-            1280,
-            960},
+        LearnersRun{{"PlaceLeftToTheWindowManagerResized"},
+                    "",
+                    {"{out}", "1280x960", "--expect"},
+                    1,
+                    "",
+                    learnersWindowDiffers("1280x960"),
+                    Shows::ThePicture,
+                    1280,
+                    960},
         // Paints keep coming, but the picture stays the same: it has settled.
         LearnersRun{{"SameFrameWhenIdle"},
                     "idle",
                     {"{out}", "--expect"},
                     1,
                     "",
-                    "snapshot: wrote {out} (640x480), which differs from threepoints' own window:\n"
-                    "  its title is \"points\", not \"my first attemp\"\n"
-                    "  it asks for no place, leaving it to the window manager, instead of "
-                    "(100, 150)\n"
-                    "  its size and picture match\n",
+                    learnersWindowDiffers("640x480"),
                     Shows::ThePicture},
         LearnersRun{{"SameFrameWhenIdleAtAMoment"},
                     "idle",
                     {"--at", "0.5", "{out}", "--expect"},
                     1,
                     "",
-                    "snapshot: wrote {out} (640x480), which differs from threepoints' own window:\n"
-                    "  its title is \"points\", not \"my first attemp\"\n"
-                    "  it asks for no place, leaving it to the window manager, instead of "
-                    "(100, 150)\n"
-                    "  its size and picture match\n",
+                    learnersWindowDiffers("640x480"),
                     Shows::ThePicture},
         // A picture that never stays the same has no settled picture: the
         // last it showed is kept...
@@ -980,25 +998,20 @@ TEST_P(SnapshotOfALearnersMistake, IsToldWithWhatItsWindowShowed)
     // A time it names has passed while it ran.
     for (const double time : times)
         EXPECT_TRUE(time > 0.0 && time <= ran + 0.05) << time << " s, in a run of " << ran << " s";
-    if (row.kept == Kept::Nothing) {
-        EXPECT_FALSE(std::filesystem::exists(output));
+    const auto shown = pictureWritten(output, row.kept != Kept::Nothing, row.width, row.height);
+    if (!shown)
         return;
-    }
-    ASSERT_TRUE(std::filesystem::exists(output));
-    const auto shown = xautomation::readPng(output);
-    ASSERT_EQ(shown.width(), row.width);
-    ASSERT_EQ(shown.height(), row.height);
     switch (row.kept) {
     case Kept::ThePicture:
         EXPECT_EQ(xautomation::describeDifference(
-                      shown, threepoints::expectedPicture(row.width, row.height)),
+                      *shown, threepoints::expectedPicture(row.width, row.height)),
                   "");
         break;
     case Kept::Black:
-        EXPECT_EQ(shown, xautomation::Image(row.width, row.height, xautomation::Rgb{0, 0, 0}));
+        EXPECT_EQ(*shown, xautomation::Image(row.width, row.height, xautomation::Rgb{0, 0, 0}));
         break;
     case Kept::Blue:
-        EXPECT_EQ(shown, xautomation::Image(row.width, row.height, xautomation::Rgb{0, 0, 255}));
+        EXPECT_EQ(*shown, xautomation::Image(row.width, row.height, xautomation::Rgb{0, 0, 255}));
         break;
     case Kept::Nothing:
         break;
@@ -1297,20 +1310,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"no-place"},
                    1,
                    "",
-                   "snapshot: wrote {out} (640x480), which differs from threepoints' own window:\n"
-                   "  it asks for no place, leaving it to the window manager, instead of "
-                   "(100, 150)\n"
-                   "  its size, title and picture match\n"},
+                   std::string("snapshot: wrote {out} (640x480), which differs from threepoints' "
+                               "own window:\n") +
+                       kNoPlaceAsked + "  its size, title and picture match\n"},
         TaskAnswer{{"AWrongPoint"},
                    {"wrong-point"},
                    1,
                    "",
-                   "snapshot: wrote {out} (640x480), which differs from threepoints' own window:\n"
-                   "  its picture differs in 200 pixel(s): missing green at 145..154 \u00d7 "
-                   "125..134 and green where red was expected at 295..304 \u00d7 295..304, "
-                   "counted from the lower-left corner; {dir}/shot.expected.png holds what was "
-                   "expected and {dir}/shot.diff.png where they differ\n"
-                   "  its size, title and place match\n",
+                   std::string("snapshot: wrote {out} (640x480), which differs from threepoints' "
+                               "own window:\n") +
+                       kThirdPointMoved + "  its size, title and place match\n",
                    640,
                    480,
                    {{150, 130, xautomation::kMissingMark},
@@ -1322,14 +1331,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"no-place", "wrong-point"},
                    1,
                    "",
-                   "snapshot: wrote {out} (640x480), which differs from threepoints' own window:\n"
-                   "  it asks for no place, leaving it to the window manager, instead of "
-                   "(100, 150)\n"
-                   "  its picture differs in 200 pixel(s): missing green at 145..154 \u00d7 "
-                   "125..134 and green where red was expected at 295..304 \u00d7 295..304, "
-                   "counted from the lower-left corner; {dir}/shot.expected.png holds what was "
-                   "expected and {dir}/shot.diff.png where they differ\n"
-                   "  its size and title match\n",
+                   std::string("snapshot: wrote {out} (640x480), which differs from threepoints' "
+                               "own window:\n") +
+                       kNoPlaceAsked + kThirdPointMoved + "  its size and title match\n",
                    640,
                    480,
                    {{150, 130, xautomation::kMissingMark}, {300, 300, xautomation::kExtraMark}}}),

@@ -7,6 +7,8 @@
  *   learner_ends hang    never draws: it loops forever first, as a loop whose
  *                        condition never changes does
  */
+#include "points_window.h"
+
 #include <GL/glut.h>
 
 #include <stdlib.h>
@@ -20,18 +22,9 @@ static void display(void)
 {
     for (volatile int i = 0; hangs; ++i) {
     }
-    glClearColor(1.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0.0, 640.0, 0.0, 480.0);
-    glColor3f(0.0f, 1.0f, 0.0f);
-    glPointSize(10.0f);
-    glBegin(GL_POINTS);
-    glVertex2i(100, 50);
-    glVertex2i(100, 130);
-    glVertex2i(150, 130);
-    glEnd();
+    clear_to_red();
+    use_pixels();
+    draw_points(the_points, 3);
     glFlush();
     if (aborts)
         abort();
@@ -40,12 +33,9 @@ static void display(void)
 
 int main(int argc, char **argv)
 {
-    glutInit(&argc, argv);
+    open_points_window(&argc, argv, GLUT_RGB | GLUT_SINGLE);
     aborts = argc > 1 && strcmp(argv[1], "abort") == 0;
     hangs = argc > 1 && strcmp(argv[1], "hang") == 0;
-    glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
-    glutInitWindowSize(640, 480);
-    glutCreateWindow("points");
     glutDisplayFunc(display);
     glutMainLoop();
     return 0;

@@ -1,30 +1,22 @@
 /* A learner's program that asks for a double-buffered window and forgets
  * glutSwapBuffers(): what it draws stays in the back buffer. */
+#include "points_window.h"
+
 #include <GL/glut.h>
 
 static void display(void)
 {
-    glClearColor(1.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0.0, 640.0, 0.0, 480.0);
-    glColor3f(0.0f, 1.0f, 0.0f);
-    glPointSize(10.0f);
-    glBegin(GL_POINTS);
-    glVertex2i(100, 50);
-    glVertex2i(100, 130);
-    glVertex2i(150, 130);
-    glEnd();
+    clear_to_red();
+    use_pixels();
+    draw_points(the_points, 3);
+    /* The mistake: a flush, where a double-buffered window needs
+     * glutSwapBuffers(). */
     glFlush();
 }
 
 int main(int argc, char **argv)
 {
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
-    glutInitWindowSize(640, 480);
-    glutCreateWindow("points");
+    open_points_window(&argc, argv, GLUT_RGB | GLUT_DOUBLE);
     glutDisplayFunc(display);
     glutMainLoop();
     return 0;

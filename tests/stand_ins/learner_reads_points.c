@@ -1,6 +1,8 @@
 /* A learner's program that reads its three points from standard input
  * before it opens its window ("x y" each, in the window's pixels from its
  * lower-left corner), as `./prog < points.txt` gives them. */
+#include "points_window.h"
+
 #include <GL/glut.h>
 
 #include <stdio.h>
@@ -10,17 +12,9 @@ static int points[3][2]; /* NOLINT(cppcoreguidelines-avoid-non-const-global-vari
 
 static void display(void)
 {
-    glClearColor(1.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0.0, 640.0, 0.0, 480.0);
-    glColor3f(0.0f, 1.0f, 0.0f);
-    glPointSize(10.0f);
-    glBegin(GL_POINTS);
-    for (int i = 0; i < 3; ++i)
-        glVertex2i(points[i][0], points[i][1]);
-    glEnd();
+    clear_to_red();
+    use_pixels();
+    draw_points(points, 3);
     glFlush();
 }
 
@@ -37,10 +31,7 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
-    glutInitWindowSize(640, 480);
-    glutCreateWindow("points");
+    open_points_window(&argc, argv, GLUT_RGB | GLUT_SINGLE);
     glutDisplayFunc(display);
     glutMainLoop();
     return 0;

@@ -1,5 +1,5 @@
 /* A learner's answer to the task, in C and built as learners build it (cc
- * learner_task_window.c -lglut -lGLU -lGL): threepoints' window, single
+ * learner_task_window.c points_window.c -lglut -lGLU -lGL): threepoints' window, single
  * buffered and flushed, or some of the ways answers miss it. Its arguments
  * say which:
  *
@@ -14,6 +14,8 @@
  *   learner_task_window wrong-point   the third point at (300, 300), not
  *                                     (150, 130)
  */
+#include "points_window.h"
+
 #include <GL/glut.h>
 
 #include <string.h>
@@ -32,18 +34,10 @@ static int asked(int argc, char **argv, const char *word)
 
 static void display(void)
 {
-    glClearColor(1.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glColor3f(0.0f, 1.0f, 0.0f);
-    glPointSize(10.0f);
-    glBegin(GL_POINTS);
-    glVertex2i(100, 50);
-    glVertex2i(100, 130);
-    if (wrongPoint)
-        glVertex2i(300, 300);
-    else
-        glVertex2i(150, 130);
-    glEnd();
+    /* The third point at (300, 300), not (150, 130). */
+    static const int wrong_points[3][2] = {{100, 50}, {100, 130}, {300, 300}};
+    clear_to_red();
+    draw_points(wrongPoint ? wrong_points : the_points, 3);
     glFlush();
 }
 

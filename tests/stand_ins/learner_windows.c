@@ -9,6 +9,8 @@
  * Its size and place are asked for before glutInit, so that GLUT's
  * -geometry option wins over them.
  */
+#include "points_window.h"
+
 #include <GL/glut.h>
 
 #include <string.h>
@@ -20,18 +22,9 @@ static void display(void)
 {
     glClearColor(blue ? 0.0f : 1.0f, 0.0f, blue ? 1.0f : 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0.0, 640.0, 0.0, 480.0);
-    if (!blue) {
-        glColor3f(0.0f, 1.0f, 0.0f);
-        glPointSize(10.0f);
-        glBegin(GL_POINTS);
-        glVertex2i(100, 50);
-        glVertex2i(100, 130);
-        glVertex2i(150, 130);
-        glEnd();
-    }
+    use_pixels();
+    if (!blue)
+        draw_points(the_points, 3);
     glFlush();
 }
 
