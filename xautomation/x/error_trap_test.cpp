@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -114,27 +115,37 @@ TEST_F(ErrorTrapTest, NestsOnOneDisplay)
     EXPECT_TRUE(errorsOutside().empty());
 }
 
-TEST_F(ErrorTrapTest, HandsAnotherDisplaysErrorsToTheTrapOnItsDisplay)
+// An error on one display, while traps are set on the other or on both: it
+// reaches the trap on its own display, or else the handler that the traps
+// replaced, and no other trap.
+struct ErrorElsewhere {
+    const char *name;
+    bool outerOnTheErrorsDisplay; // else the outer trap is on the other display
+    bool outerCatches;            // else the handler outside the traps gets it
+};
+
+class ErrorOnAnotherDisplay : public ErrorTrapTest,
+                              public ::testing::WithParamInterface<ErrorElsewhere> {};
+
+TEST_P(ErrorOnAnotherDisplay, ReachesOnlyTheTrapOnItsDisplayOrTheHandlerReplaced)
 {
-    ErrorTrap outer(one_);
+    const ErrorElsewhere &row = GetParam();
+    ErrorTrap outer(row.outerOnTheErrorsDisplay ? one_ : other_);
     ErrorTrap inner(other_);
     refusedRequest(one_);
     XSync(one_, False);
     EXPECT_FALSE(inner.caughtAny());
-    EXPECT_TRUE(outer.caughtAny());
-    EXPECT_TRUE(errorsOutside().empty());
+    EXPECT_EQ(outer.caughtAny(), row.outerCatches);
+    EXPECT_EQ(errorsOutside(),
+              row.outerCatches ? std::vector<Display *>{} : std::vector<Display *>{one_});
 }
 
-TEST_F(ErrorTrapTest, HandsAnotherDisplaysErrorsOnToTheHandlerItReplaced)
-{
-    ErrorTrap outer(other_);
-    ErrorTrap inner(other_);
-    refusedRequest(one_);
-    XSync(one_, False);
-    EXPECT_EQ(errorsOutside(), std::vector<Display *>{one_});
-    EXPECT_FALSE(inner.caughtAny());
-    EXPECT_FALSE(outer.caughtAny());
-}
+INSTANTIATE_TEST_SUITE_P(Displays, ErrorOnAnotherDisplay,
+                         ::testing::Values(ErrorElsewhere{"TheTrapOnItsDisplay", true, true},
+                                           ErrorElsewhere{"TheHandlerItReplaced", false, false}),
+                         [](const ::testing::TestParamInfo<ErrorElsewhere> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ErrorTrapTest, ConnectionsRequestsWithoutErrorsSayWhetherOneWasRefused)
 {
