@@ -286,8 +286,17 @@ INSTANTIATE_TEST_SUITE_P(
             {"ShortUnknownOption"}, {"-x", "{dir}/x.png"}, 2, "snapshot: unknown option '-x'\n"},
         Mistake{{"ProgramIsADirectory"},
                 {"--program", "{dir}", "{dir}/x.png"},
-                1,
+                2,
                 "snapshot: cannot run {dir}: it is a directory\n"},
+        Mistake{{"ProgramMissing"},
+                {"--program", "{dir}/none", "{dir}/x.png"},
+                2,
+                "snapshot: cannot run {dir}/none: No such file or directory\n"},
+        // A file that every machine has, and that is not a program.
+        Mistake{{"ProgramNotExecutable"},
+                {"--program", "/etc/passwd", "{dir}/x.png"},
+                2,
+                "snapshot: cannot run /etc/passwd: Permission denied\n"},
         // The option table says what takes a value: "--ex" is the program's
         // path here, not --expect shortened and given apart, and the
         // reference is read before that program is run.
@@ -327,7 +336,7 @@ TEST_F(SnapshotTool, HelpListsEveryOptionAndStatus)
     for (const char *status :
          {"\n  0    written; with --expect, it matches in every way judged\n",
           "\n  1    written, and it differs",
-          "\n  2    a mistake in the command line, or a reference",
+          "\n  2    a mistake in the command line: an option, a reference",
           "\n  3    the program ended by itself", "\n  4    the program was killed by a signal",
           "\n  5    its window was never painted", "\n  6    it showed no window",
           "\n  7    the tool could not do its own part", "\n  128+N  interrupted by signal N"})

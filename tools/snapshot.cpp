@@ -136,7 +136,8 @@ const char *const kHelp =
     "Exit status:\n"
     "  0    written; with --expect, it matches in every way judged\n"
     "  1    written, and it differs (with --expect, or a size it kept)\n"
-    "  2    a mistake in the command line, or a reference that cannot be read\n"
+    "  2    a mistake in the command line: an option, a reference that cannot be\n"
+    "       read, a program that cannot be run\n"
     "  3    the program ended by itself before its picture was taken\n"
     "  4    the program was killed by a signal (it crashed)\n"
     "  5    its window was never painted, or never settled, in time\n"
@@ -418,6 +419,17 @@ int judge(const Request &request, const WindowSeen &seen, const xautomation::Ima
     return snapshot_status::kDiffers;
 }
 
+// A program that cannot be run is the command line's mistake, found before
+// anything starts, as the kernel would find it (no search of PATH).
+void checkRunnable(const std::filesystem::path &program)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(program, error))
+        throw UsageError("cannot run " + program.string() + ": it is a directory");
+    if (access(program.c_str(), X_OK) != 0)
+        throw UsageError("cannot run " + program.string() + ": " + std::strerror(errno));
+}
+
 // The reference picture of --expect=REF.png, read before anything starts:
 // one that cannot be read is the command line's mistake, not the program's.
 std::optional<xautomation::Image> readReference(const Request &request)
@@ -448,9 +460,6 @@ int snapshot(const Request &request, const std::optional<xautomation::Image> &re
              std::string &note)
 {
     checkWritable(request.output);
-    std::error_code error;
-    if (std::filesystem::is_directory(request.program, error))
-        throw std::runtime_error("cannot run " + request.program.string() + ": it is a directory");
 
     const int width = request.size ? request.size->first : threepoints::kWindowWidth;
     const int height = request.size ? request.size->second : threepoints::kWindowHeight;
@@ -567,6 +576,7 @@ int run(int argc, char **argv)
             return snapshot_status::kMisuse;
         }
         const auto reference = readReference(request);
+        checkRunnable(request.program);
         return snapshot(request, reference, note);
     } catch (const UsageError &error) {
         command_line::misuse("snapshot", error, kUsage);
