@@ -14,7 +14,8 @@ static void display(void)
 {
     clear_to_red();
     use_pixels();
-    draw_points(points, 3);
+    /* C before C2X makes a pointer to arrays const only by a cast. */
+    draw_points((const int(*)[2])points, 3);
     glFlush();
 }
 
