@@ -11,11 +11,11 @@
 #include "xautomation/system/child_process.h"
 #include "xautomation/system/command_search.h"
 #include "xautomation/system/files.h"
+#include "xautomation/system/proc.h"
 #include "xautomation/system/sandbox.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -373,8 +373,7 @@ class Scene {
             const auto name = entry.path().filename().string();
             if (name.find_first_not_of("0123456789") != std::string::npos)
                 continue;
-            std::string command = contentOf(entry.path() / "cmdline"); // empty for a zombie
-            std::replace(command.begin(), command.end(), '\0', ' ');
+            std::string command = xautomation::commandLineOf(std::stoi(name));
             if (command.find(programs_.string()) != std::string::npos)
                 found.push_back(name + ": " + std::move(command));
         }

@@ -78,6 +78,17 @@ std::vector<pid_t> processesWithEnvironment(const std::string &entry)
     return found;
 }
 
+std::string commandLineOf(pid_t pid)
+{
+    // Read with getline, which says that a process went away mid-read by
+    // failing, where a stream buffer's iterator would throw.
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string words;
+    for (std::string word; std::getline(in, word, '\0');)
+        words += (words.empty() ? "" : " ") + word;
+    return words;
+}
+
 std::string machineDescription()
 {
     std::ifstream cpuinfo("/proc/cpuinfo");

@@ -27,6 +27,10 @@ std::vector<pid_t> childrenOf(pid_t parent);
 // this process may read their environments.
 std::vector<pid_t> processesWithEnvironment(const std::string &entry);
 
+// A process's command line, its words joined by spaces; empty once it has
+// gone, or for a zombie.
+std::string commandLineOf(pid_t pid);
+
 // The processor's model name and the number of cores, for reports.
 std::string machineDescription();
 
