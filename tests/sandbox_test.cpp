@@ -354,7 +354,12 @@ class Scene {
                                          SNAPSHOT_TOOL,    "--program", copy.string(),
                                          output().string()};
         if (sandboxed)
-            argv.insert(argv.end(), {"--sandbox", "--memory", "256"});
+            argv.emplace_back("--sandbox");
+        // The least the tool takes, for the program that allocates without
+        // end; the others get the default, since on Debian 13 (Mesa 25) a
+        // program that only draws crashed within 256 MiB.
+        if (sandboxed && reach == Reach::AllocateWithoutEnd)
+            argv.insert(argv.end(), {"--memory", "256"});
         argv.emplace_back("--");
         const auto words = arguments(reach);
         argv.insert(argv.end(), words.begin(), words.end());
