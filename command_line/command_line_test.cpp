@@ -28,7 +28,10 @@ class Line {
     explicit Line(std::vector<std::string> words) : words_(std::move(words))
     {
         words_.insert(words_.begin(), "tool");
+        // Not const: a const string's data() is const char *, which getopt_long
+        // does not take.
         std::transform(words_.begin(), words_.end(), std::back_inserter(argv_),
+                       // cppcheck-suppress constParameterReference
                        [](std::string &word) { return word.data(); });
         argv_.push_back(nullptr);
     }
